@@ -1,0 +1,49 @@
+#pragma once
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAbstractButton;
+
+namespace platform {
+
+// A dialog with the original class library's modal-result semantics:
+// - a button bound with BindButton sets the form's ModalResult to its own value,
+//   then runs its click handler; if ModalResult is still not mrNone afterwards
+//   the form closes (a handler keeps the form open with SetModalResult(mrNone));
+// - SetModalResult(x) with x != mrNone outside a button click closes the form
+//   once the current event has been handled;
+// - Escape, the close box and done() close it too (Escape and the close box
+//   with mrCancel); FormCloseQuery may refuse, FormClose runs once per closing.
+class TModalForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TModalForm(QWidget* parent = nullptr);
+
+    int ModalResult() const { return Result; }
+    void SetModalResult(int modalResult);
+
+    void BindButton(QAbstractButton* button, int modalResult, std::function<void()> onClick = {});
+
+    // Shows the form through the RunModal seam and returns its modal result.
+    int ShowModal();
+
+    void done(int r) override;
+    void reject() override;
+
+protected:
+    virtual bool FormCloseQuery() { return true; }
+    virtual void FormClose() {}
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CloseWithResult();
+
+    int Result = mrNone;
+    bool InButtonClick = false;
+    bool Closing = false;
+    unsigned CloseGeneration = 0;
+};
+
+} // namespace platform
