@@ -1,0 +1,26 @@
+#pragma once
+// Errors of a DPF file that the model refuses to read. They leave the load the
+// way an unexpected exception does: the records built so far stay, the later
+// sections are not read, and the caller's exception guard shows the text.
+#include <QString>
+#include <stdexcept>
+
+// A DPF file whose content cannot be read into a definition (a count or an id
+// beyond what any drive describes).
+class EDPFError : public std::runtime_error {
+public:
+    explicit EDPFError(const QString& message);
+};
+
+// A field that must be a decimal integer and is not: "'x' is not a valid integer value".
+class EConvertError : public EDPFError {
+public:
+    explicit EConvertError(const QString& text);
+};
+
+// Decimal integer conversion of a (trimmed) field: an optional sign and digits,
+// within the range of int. Anything else raises EConvertError.
+int StrToInt(const QString& text);
+
+// The same conversion with a fallback instead of the error.
+int StrToIntDef(const QString& text, int fallback);

@@ -1,0 +1,427 @@
+// The section parsers of TDPFDefinition: each reads its own section of the
+// significant lines into the records of the definition.
+#include "DPFDefinition.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+quint16 Low16(int value)
+{
+    return static_cast<quint16>(static_cast<unsigned int>(value));
+}
+
+int IntField(const QString& line, int n)
+{
+    return StrToInt(TDPFDefinition::GetField(line, n));
+}
+
+quint16 Word(const QString& line, int n)
+{
+    return Low16(IntField(line, n));
+}
+
+// Parameter number -> first 1-based index, so that resolving the references
+// of a large file stays linear.
+class TParameterLookup {
+public:
+    explicit TParameterLookup(const TDPFDefinition& definition)
+        : Definition(definition)
+    {
+        for (int i = static_cast<int>(definition.Parameters.size()) - 1; i >= 1; --i) {
+            if (const auto& p = definition.Parameters[static_cast<size_t>(i)])
+                Index.insert(p->Number, i);
+        }
+    }
+    PARAMETER* Find(int number) const
+    {
+        const int i = Index.value(number, -1);
+        return i < 0 ? nullptr : Definition.Parameters[static_cast<size_t>(i)].get();
+    }
+
+private:
+    const TDPFDefinition& Definition;
+    QHash<int, int> Index;
+};
+
+// Fields 1 and 2 of an [Enum] line lie between its first three commas (a
+// comma as the line's last character does not count); with too few commas
+// they read 0. The text number is the rest of the line after the third comma.
+struct TEnumLine {
+    int Id = 0;
+    quint16 Value = 0;
+    QString TextNumber;
+};
+
+TEnumLine SplitEnumLine(const QString& line)
+{
+    QList<qsizetype> commas;
+    for (qsizetype i = 0; i < line.size() && commas.size() < 3; ++i) {
+        if (line[i] == u',' && i != line.size() - 1)
+            commas.append(i);
+    }
+    const auto between = [&](int a, int b) {
+        return TDPFDefinition::TrimBlanks(line.mid(commas[a] + 1, commas[b] - commas[a] - 1));
+    };
+    TEnumLine result;
+    if (commas.size() >= 2)
+        result.Id = StrToInt(between(0, 1));
+    if (commas.size() >= 3)
+        result.Value = Low16(StrToInt(between(1, 2)));
+    result.TextNumber = commas.size() >= 3 ? line.mid(commas[2] + 1) : line;
+    return result;
+}
+
+} // namespace
+
+void TDPFDefinition::ReadSections(const QStringList& Lines)
+{
+    ReadStrings(Lines);
+    ReadEnums(Lines);
+    ReadParameters(Lines);
+    ReadGroups(Lines);
+    ReadOperate(Lines);
+    ReadActiveFaults(Lines);
+    ReadFaultHistory(Lines);
+    ReadMonitor(Lines);
+    ReadFaultCodes(Lines);
+    ReadRevision(Lines);
+    ReadFactoryReset(Lines);
+    ReadApplication(Lines);
+}
+
+void TDPFDefinition::ReadStrings(const QStringList& Lines)
+{
+    // Column of each language slot in the [Strings] lines; 0 is never a text column.
+    int columns[LangAnsiString::SlotCount] = {0, 0, 0, 0, 0};
+    static const QString names[LangAnsiString::SlotCount] = {
+        QStringLiteral("English"), QStringLiteral("Italiano"), QStringLiteral("Deutsch"),
+        QStringLiteral("Espanol"), QStringLiteral("Francais")};
+    for (const QString& line : SectionLines(Lines, QStringLiteral("Language"))) {
+        const qsizetype comma = line.lastIndexOf(u',');
+        if (comma < 0)
+            continue;
+        const QString name = line.left(comma);
+        for (int slot = 0; slot < LangAnsiString::SlotCount; ++slot) {
+            if (name == names[slot])
+                columns[slot] = StrToInt(GetField(line.mid(comma + 1), 0));
+        }
+    }
+
+    const QStringList strings = SectionLines(Lines, QStringLiteral("Strings"));
+    StringCount = static_cast<int>(strings.size()) + 1;
+    Strings.clear();
+    Strings.reserve(static_cast<size_t>(StringCount) + 1);
+    for (int i = 0; i <= StringCount; ++i)
+        Strings.push_back(std::make_unique<LangAnsiString>());
+
+    for (const QString& line : strings) {
+        int number = 0;
+        int slot = 0;
+        const QStringList fields = line.split(u',');
+        for (int k = 0; k < fields.size(); ++k) {
+            // An empty field after a final comma carries no text.
+            if (k > 0 && k == fields.size() - 1 && fields[k].isEmpty())
+                break;
+            const QString field = GetField(fields[k], 0);
+            if (k == 0) {
+                if (!field.isEmpty())
+                    number = StrToInt(field);
+                continue;
+            }
+            for (int s = 0; s < LangAnsiString::SlotCount; ++s) {
+                if (columns[s] == k)
+                    slot = s;
+            }
+            LangAnsiString* text = StringAt(number);
+            if (!text)
+                continue;   // a text number outside the table
+            text->Text[static_cast<size_t>(slot)] =
+                field == QString(QChar(0xBF)) ? QStringLiteral("Ohm") : field;
+        }
+    }
+}
+
+void TDPFDefinition::ReadEnums(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Enum"));
+    Enums.clear();
+    EnumCount = 0;
+    if (lines.isEmpty())
+        return;
+    const int lastId = SplitEnumLine(lines.last()).Id;
+    if (lastId < 0 || lastId > MaxEnumId)
+        throw EDPFError(QStringLiteral("The [Enum] id %1 is out of range (0 to %2).").arg(lastId).arg(MaxEnumId));
+    EnumCount = lastId + 1;
+    Enums.resize(static_cast<size_t>(EnumCount));
+
+    qsizetype position = 0;
+    for (int id = 0; id < EnumCount && position < lines.size(); ++id) {
+        if (SplitEnumLine(lines[position]).Id != id)
+            continue;
+        qsizetype end = position + 1;
+        while (end < lines.size() && SplitEnumLine(lines[end]).Id == id)
+            ++end;
+        auto enumeration = std::make_unique<TENUMERATED>(static_cast<int>(end - position));
+        for (qsizetype i = position; i < end; ++i) {
+            const TEnumLine line = SplitEnumLine(lines[i]);
+            ENUMERATED_ITEM& item = *enumeration->Items[static_cast<size_t>(i - position)];
+            item.EnumId = static_cast<quint32>(line.Id);
+            item.Value = line.Value;
+            item.Text = StringAt(StrToInt(TrimBlanks(line.TextNumber)));
+        }
+        Enums[static_cast<size_t>(id)] = std::move(enumeration);
+        position = end;
+    }
+}
+
+void TDPFDefinition::ReadParameters(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Parameters"));
+    const bool smallEnum = SectionLines(Lines, QStringLiteral("Enum")).size() < 2;
+    ParameterCount = static_cast<int>(lines.size());
+    Parameters.clear();
+    Parameters.reserve(static_cast<size_t>(ParameterCount) + 1);
+    Parameters.push_back(nullptr);
+    for (int i = 1; i <= ParameterCount; ++i)
+        Parameters.push_back(std::make_unique<PARAMETER>());
+
+    for (int i = 1; i <= ParameterCount; ++i) {
+        const QString& line = lines[i - 1];
+        PARAMETER& p = *Parameters[static_cast<size_t>(i)];
+        p.Number = IntField(line, 0);
+        p.NameIndex = IntField(line, 1);
+        p.Name = StringAt(p.NameIndex);
+        p.Type = static_cast<qint16>(Word(line, 2));
+        if (smallEnum && p.Type < 10)
+            p.Type = ptInteger;
+        p.Minimum = Word(line, 3);
+        p.Maximum = Word(line, 4);
+        if (p.Type >= 20) {
+            p.UnitsIndex = static_cast<qint16>(Word(line, 5));
+            p.Units = StringAt(p.UnitsIndex);
+        } else {
+            p.EnumId = IntField(line, 5);
+            p.Enumeration = EnumAt(p.EnumId);
+        }
+        p.Access = Word(line, 6);
+        // Register numbers are written from 40001; the address is the number minus 40000.
+        p.ModbusAddress = static_cast<quint16>(static_cast<unsigned int>(IntField(line, 7)) - 40000u);
+        p.Default = Word(line, 8);
+        p.HelpFile = GetField(line, 9);
+        p.HelpContext = IntField(line, 10);
+        p.EditMode = Word(line, 11);
+        p.ModelDependent = GetField(line, 12) == QStringLiteral("1");
+    }
+
+    // One family of drives lists its parameters out of register order; its
+    // files are recognised by the folder or file name.
+    if (FileName.contains(QStringLiteral("R7Q_"))) {
+        std::stable_sort(Parameters.begin() + 1, Parameters.end(),
+                         [](const auto& a, const auto& b) { return a->ModbusAddress < b->ModbusAddress; });
+    }
+}
+
+void TDPFDefinition::ReadGroups(const QStringList& Lines)
+{
+    const QStringList groups = SectionLines(Lines, QStringLiteral("Groups"));
+    const QStringList list = SectionLines(Lines, QStringLiteral("Parameter List"));
+    GroupCount = static_cast<int>(groups.size());
+    Groups.clear();
+    Groups.reserve(static_cast<size_t>(GroupCount) + 1);
+    Groups.push_back(nullptr);
+    for (int i = 1; i <= GroupCount; ++i)
+        Groups.push_back(std::make_unique<PARAMETER_GROUP>(0));
+
+    // The member walk of group i stops at the first [Parameter List] line of a
+    // higher group, so no walk reads past the first line above GroupCount.
+    QList<int> listGroup;
+    for (const QString& line : list) {
+        listGroup.append(IntField(line, 1));
+        if (listGroup.last() > GroupCount)
+            break;
+    }
+    const TParameterLookup lookup(*this);
+    std::vector<bool> filled(static_cast<size_t>(GroupCount) + 1, false);
+
+    for (const QString& line : groups) {
+        const int number = IntField(line, 0);
+        if (number < 1 || number > GroupCount)
+            continue;   // names no slot
+        PARAMETER_GROUP& group = *Groups[static_cast<size_t>(number)];
+        group.Number = number;
+        if (!filled[static_cast<size_t>(number)]) {
+            filled[static_cast<size_t>(number)] = true;
+            for (qsizetype k = 0; k < listGroup.size() && listGroup[k] <= number; ++k) {
+                if (listGroup[k] != number)
+                    continue;
+                // A member that [Parameters] lacks is left out.
+                if (PARAMETER* member = lookup.Find(IntField(list[k], 2)))
+                    group.Parameters.push_back(member);
+            }
+            group.ParameterCount = static_cast<int>(group.Parameters.size());
+        }
+        group.NameIndex = IntField(line, 1);
+        group.Name = StringAt(group.NameIndex);
+        group.Reserved = Word(line, 2);
+        group.HelpFile = GetField(line, 3);
+        group.HelpContext = Word(line, 4);
+    }
+}
+
+void TDPFDefinition::ReadOperate(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Operate"));
+    Operate = std::make_unique<OPERATE_Controls>(static_cast<int>(lines.size()));
+    if (lines.isEmpty())
+        return;
+    const TParameterLookup lookup(*this);
+    Operate->BaseValue = Word(lines[0], 0);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString& line = lines[k];
+        OPERATE& item = *Operate->Controls[static_cast<size_t>(k)];
+        item.Reserved0 = Word(line, 0);
+        item.Reserved1 = Word(line, 1);
+        item.Key = GetField(line, 2);
+        item.Enabled = IntField(line, 3) == 1;
+        item.ParameterNumber = Word(line, 4);
+        item.Parameter = lookup.Find(item.ParameterNumber);
+        item.Mask = Word(line, 5);
+        item.Bits = Word(line, 6);
+        item.Kind = Word(line, 7);
+        item.Invert = IntField(line, 8) == 1;
+    }
+
+    // The first item's parameter is always polled; after it every enabled
+    // item with a display (kind below 4) adds its parameter once.
+    auto& polled = Operate->PolledParameters;
+    if (PARAMETER* first = Operate->Controls[0]->Parameter)
+        polled.push_back(first);
+    for (const auto& item : Operate->Controls) {
+        if (item->Parameter && item->Enabled && item->Kind < 4
+            && std::find(polled.begin(), polled.end(), item->Parameter) == polled.end())
+            polled.push_back(item->Parameter);
+    }
+    Operate->PolledCount = static_cast<int>(polled.size());
+}
+
+void TDPFDefinition::ReadActiveFaults(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Active Faults"));
+    ActiveFaults.clear();
+    ActiveFaultCount = static_cast<int>(lines.size());
+    if (lines.isEmpty())
+        return;
+    const TParameterLookup lookup(*this);
+    ActiveFaults.push_back(nullptr);
+    for (const QString& line : lines) {
+        auto& fault = *ActiveFaults.emplace_back(std::make_unique<ACTIVE_FAULT>());
+        fault.Code = IntField(line, 0);
+        fault.ParameterNumber = IntField(line, 1);
+        fault.Parameter = lookup.Find(fault.ParameterNumber);
+    }
+}
+
+void TDPFDefinition::ReadFaultHistory(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Fault History"));
+    FaultHistory.clear();
+    FaultHistoryCount = static_cast<int>(lines.size());
+    if (lines.isEmpty())
+        return;
+    const TParameterLookup lookup(*this);
+    FaultHistory.push_back(nullptr);
+    for (const QString& line : lines) {
+        auto& fault = *FaultHistory.emplace_back(std::make_unique<FAULT_HISTORY>());
+        fault.Code = Word(line, 0);
+        fault.ParameterNumber = Word(line, 1);
+        fault.Parameter = lookup.Find(fault.ParameterNumber);
+    }
+}
+
+void TDPFDefinition::ReadMonitor(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Monitor"));
+    MonitorLineCount = static_cast<int>(lines.size());
+    Monitor.reset();
+    if (lines.isEmpty())
+        return;
+    const TParameterLookup lookup(*this);
+    Monitor = std::make_unique<MONITOR_ITEM>();
+    for (const QString& line : lines) {
+        Monitor->Reserved = Word(line, 0);
+        Monitor->ParameterNumber = Word(line, 1);
+        Monitor->Parameter = lookup.Find(static_cast<int>(Monitor->ParameterNumber));
+    }
+}
+
+void TDPFDefinition::ReadFaultCodes(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Fault Code"));
+    FaultCodes.clear();
+    FaultCodeCount = static_cast<int>(lines.size());
+    if (lines.isEmpty())
+        return;
+    FaultCodes.push_back(nullptr);
+    for (const QString& line : lines) {
+        auto& code = *FaultCodes.emplace_back(std::make_unique<FAULT_CODE>());
+        code.Number = IntField(line, 0);
+        code.Code = Word(line, 1);
+        code.TextIndex = IntField(line, 2);
+        code.Text = StringAt(code.TextIndex);
+        code.Reserved = Word(line, 3);
+        code.HelpFile = GetField(line, 4);
+        code.HelpContext = IntField(line, 5);
+    }
+}
+
+void TDPFDefinition::ReadRevision(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Revision"));
+    Revision = REVISION();
+    // Six lines by position; a shorter section leaves the rest 0 and empty.
+    const auto line = [&](int k) { return k < lines.size() ? lines[k] : QString(); };
+    if (lines.size() > 0) {
+        Revision.ProductIDCode = Word(line(0), 1);
+        Revision.ProductText = GetField(line(0), 2);
+    }
+    if (lines.size() > 1) {
+        Revision.ApplIDCode = Word(line(1), 1);
+        Revision.ApplText = GetField(line(1), 2);
+    }
+    if (lines.size() > 2) {
+        Revision.RevisionCode = Word(line(2), 1);
+        Revision.RevisionText = GetField(line(2), 2);
+    }
+    if (lines.size() > 3)
+        Revision.PictureFile = GetField(line(3), 1);
+    if (lines.size() > 4)
+        Revision.Protocol = GetField(line(4), 1);
+    if (lines.size() > 5)
+        Revision.DPFRevision = GetField(line(5), 1);
+}
+
+void TDPFDefinition::ReadFactoryReset(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("FACTORYRESET"));
+    FactoryReset.reset();
+    if (lines.size() != 1)
+        return;
+    auto reset = std::make_unique<FACTORY_RESET>();
+    reset->ParameterNumber = IntField(lines[0], 1);
+    reset->Parameter = FindParameter(reset->ParameterNumber);
+    reset->Value = Word(lines[0], 2);
+    FactoryReset = std::move(reset);
+}
+
+void TDPFDefinition::ReadApplication(const QStringList& Lines)
+{
+    const QStringList lines = SectionLines(Lines, QStringLiteral("Application"));
+    ApplicationParameter = -1;
+    if (lines.size() != 1)
+        return;
+    const int enabled = StrToIntDef(GetField(lines[0], 0), -1);
+    if (enabled != 0 && enabled != -1)
+        ApplicationParameter = StrToIntDef(GetField(lines[0], 1), -1);
+}
