@@ -1,0 +1,29 @@
+#pragma once
+// The error codes of a transaction, as the error handlers receive them and the
+// windows keep them per buffer cell, and their one text.
+#include <QString>
+
+enum TCommErrorCode : int {
+    ceNone = 0,
+    // The drive's Modbus exception codes.
+    ceParameterLocked = 1,
+    ceParameterDoesNotExist = 2,
+    ceDataOutOfRange = 3,
+    ceDriveCommunicationFailure = 4,
+    ceSlaveDriveAcknowledge = 5,
+    ceDriveBusy = 6,
+    ceNegativeAcknowledge = 7,
+    ceParityError = 8,
+    // The reply check.
+    ceChecksum = 16,
+    ceInvalidResponse = 17,
+    // The serial port and the reply time-out.
+    ceComPortFailure = 65536,
+    ceTimeout = 65537,
+    // A request the interface refuses before it reaches the line: a node
+    // outside 1-247 or a register count outside 1-8.
+    ceInvalidRequest = 65538,
+};
+
+// "" for 0, "Unknown Error" for a code without a text.
+QString GetErrorText(int code);
