@@ -1,0 +1,142 @@
+#include "BlockPlanning.h"
+
+#include "Parameter.h"
+#include "ParameterData.h"
+
+#include <algorithm>
+
+TParameterRegisters FindParameterRegisters(TPARAMETER_DATA* first, const TCellOfNumber& cellOfNumber)
+{
+    TParameterRegisters registers;
+    if (!first || !first->Parameter)
+        return registers;
+    const PARAMETER& parameter = *first->Parameter;
+    registers.Count = std::min(parameter.RegisterCount(), TParameterRegisters::MaxRegisters);
+    registers.Cells[0] = first;
+    registers.Found = 1;
+    for (int j = 1; j < registers.Count; ++j) {
+        TPARAMETER_DATA* cell = cellOfNumber ? cellOfNumber(parameter.Number + j) : nullptr;
+        if (!cell || !cell->Parameter || cell->Parameter->Type != parameter.Type)
+            break;
+        registers.Cells[size_t(j)] = cell;
+        registers.Found = j + 1;
+    }
+    return registers;
+}
+
+QString RegistersValueText(const TParameterRegisters& registers, int languageSlot)
+{
+    if (registers.Found == 0)
+        return {};
+    const TPARAMETER_DATA* first = registers.Cells[0];
+    if (!registers.Joined())
+        return first->Parameter->FormatValue(first->Value, languageSlot);
+
+    auto registerText = [&registers](int j) {
+        const TPARAMETER_DATA* cell = registers.Cells[size_t(j)];
+        return cell->Parameter->FormatMultiRegisterValue(j, cell->Value);
+    };
+    const int type = first->Parameter->Type;
+    if (type == ptText8 || type == ptText11) {
+        QString text;
+        for (int j = 0; j < registers.Count; ++j)
+            text += registerText(j);
+        return text;
+    }
+    // Weekday and time: the hour register (1) reads first.
+    return registerText(1) + registerText(0);
+}
+
+int ClampBlockSize(int maxRegsPerBlock)
+{
+    return std::clamp(maxRegsPerBlock, 1, MaxBlockRegisters);
+}
+
+namespace {
+
+bool WrittenByDownload(const PARAMETER& parameter)
+{
+    return parameter.Access == paWritable || parameter.Access == paWritable3;
+}
+
+// Record i + 1 continues record i's run of addresses. Computed in int, so the
+// highest address never wraps around to the lowest.
+bool NextAddressFollows(std::span<const qint16> addresses, size_t i)
+{
+    return int(addresses[i + 1]) == int(addresses[i]) + 1;
+}
+
+} // namespace
+
+int FindFirstParamIndexToWrite(std::span<const qint16> recordAddresses, int from,
+                               const TParameterAtAddress& parameterAt)
+{
+    const int count = int(recordAddresses.size());
+    for (int i = std::max(from, 0); i < count; ++i) {
+        const PARAMETER* parameter = parameterAt(recordAddresses[size_t(i)]);
+        if (parameter && WrittenByDownload(*parameter))
+            return i;
+    }
+    return count;
+}
+
+int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, int maxRegsPerBlock,
+                           bool usePresetMultiple, const TParameterAtAddress& parameterAt)
+{
+    if (!usePresetMultiple || first < 0)
+        return 1;
+    const int limit = ClampBlockSize(maxRegsPerBlock);
+    const int last = int(recordAddresses.size()) - 1;
+    int count = 1;
+    for (int i = first; i < last; ++i) {
+        if (!NextAddressFollows(recordAddresses, size_t(i)))
+            break;
+        // A record the DPF does not know is written with the block.
+        const PARAMETER* next = parameterAt(recordAddresses[size_t(i) + 1]);
+        if (next && !WrittenByDownload(*next))
+            break;
+        if (count >= limit)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+int DetermineReadRegCount(std::span<const std::unique_ptr<TPARAMETER_DATA>> buffer, int first, int maxRegsPerBlock)
+{
+    const int limit = ClampBlockSize(maxRegsPerBlock);
+    const int parameterCount = int(buffer.size()) - 1;
+    if (first < 1 || first > parameterCount)
+        return 1;
+    auto addressOf = [&buffer](int i) -> int {
+        const TPARAMETER_DATA* cell = buffer[size_t(i)].get();
+        return cell && cell->Parameter ? int(cell->Parameter->ModbusAddress) : -2;
+    };
+    int count = 1;
+    for (int i = first; i < parameterCount; ++i) {
+        const int address = addressOf(i);
+        if (address < 0 || addressOf(i + 1) != address + 1)
+            break;
+        if (count >= limit)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+int DetermineCompareModeRegCount(std::span<const qint16> recordAddresses, int first, int maxRegsPerBlock)
+{
+    const int last = int(recordAddresses.size()) - 1;
+    if (first < 0 || first >= last)
+        return 1;
+    const int limit = ClampBlockSize(maxRegsPerBlock);
+    int count = 1;
+    for (int i = first; i < last; ++i) {
+        if (!NextAddressFollows(recordAddresses, size_t(i)))
+            break;
+        if (count >= limit)
+            break;
+        ++count;
+    }
+    return count;
+}
