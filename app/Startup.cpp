@@ -1,20 +1,22 @@
 #include "Startup.h"
 
+#include "ApplicationWindows.h"
 #include "GuardedApplication.h"
+#include "Paths.h"
+#include "QuillonMainForm.h"
 #include "TextConstants.h"
 
-#include <QMainWindow>
+QString ApplicationHelpFile;
 
 int RunQuillon(int argc, char** argv)
 {
     platform::TGuardedApplication application(argc, argv);
     application.setApplicationName(txt::ApplicationTitle);
     application.setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    ApplicationHelpFile = platform::FolderPath(platform::ProgramFolder(), txt::HelpFilesFolder) + txt::HelpFile;
 
-    QMainWindow mainWindow;
-    mainWindow.setObjectName(QStringLiteral("QuillonMainForm"));
-    mainWindow.setWindowTitle(txt::MainCaption);
-    mainWindow.resize(800, 600);
-    mainWindow.show();
-    return application.exec();
+    TApplicationWindows windows;
+    QuillonMainForm->show();
+    application.exec();
+    return 0;
 }

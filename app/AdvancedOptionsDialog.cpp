@@ -1,0 +1,8 @@
+#include "AdvancedOptionsDialog.h"
+
+TAdvancedOptionsDialog* AdvancedOptionsDialog = nullptr;
+
+TAdvancedOptionsDialog::TAdvancedOptionsDialog(QWidget* parent) : platform::TModalForm(parent)
+{
+    setObjectName(QStringLiteral("AdvancedOptionsDialog"));
+}

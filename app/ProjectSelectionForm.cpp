@@ -1,0 +1,8 @@
+#include "ProjectSelectionForm.h"
+
+TProjectSelectionForm* ProjectSelectionForm = nullptr;
+
+TProjectSelectionForm::TProjectSelectionForm(QWidget* parent) : platform::TModalForm(parent)
+{
+    setObjectName(QStringLiteral("ProjectSelectionForm"));
+}

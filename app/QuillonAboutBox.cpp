@@ -1,0 +1,8 @@
+#include "QuillonAboutBox.h"
+
+TQuillonAboutBox* QuillonAboutBox = nullptr;
+
+TQuillonAboutBox::TQuillonAboutBox(QWidget* parent) : platform::TModalForm(parent)
+{
+    setObjectName(QStringLiteral("QuillonAboutBox"));
+}

@@ -1,0 +1,360 @@
+#include "QuillonMainForm.h"
+
+#include "DPFDefinition.h"
+#include "DeviceType.h"
+#include "Dialogs.h"
+#include "Paths.h"
+#include "ProjectDatabase.h"
+#include "QuillonAboutBox.h"
+#include "QuillonDeviceForm.h"
+#include "TextConstants.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+TQuillonMainForm* QuillonMainForm = nullptr;
+
+namespace {
+const char* const ImageIndexProperty = "ImageIndex";
+const QString NotEnoughResources = QStringLiteral("System does not have enough Resources to run application");
+const QString CannotLoadToolbarBitmaps = QStringLiteral("Cannot load toolbar bitmaps!");
+const QString SaveBeforeClosing = QStringLiteral("Do you want to save the current Workspace before closing?");
+const QString OnlinePanelText = QStringLiteral("Online ");
+const QString OfflinePanelText = QStringLiteral("Offline ");
+// The margin the drive-window grid keeps inside the client area.
+constexpr int GridMargin = 16;
+} // namespace
+
+TQuillonMainForm::TQuillonMainForm(QWidget* parent, std::optional<QSize> screenSize) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QuillonMainForm"));
+    QuillonMainForm = this;
+
+    MDIClient = new QMdiArea(this);
+    MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    // Drives beyond the visible grid lie below it; the client area scrolls to them.
+    MDIClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MDIClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(MDIClient);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setTextFormat(Qt::PlainText);
+        StatusPanels[i]->setFixedWidth(50);
+        StatusBar->addWidget(StatusPanels[i]);
+    }
+    setStatusBar(StatusBar);
+
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setFixedHeight(ToolBarHeight);
+    ToolBar2->setIconSize(ImageSize);
+    NewProjToolButton = AddToolButton("NewProjToolButton", 0);
+    OpenProjToolButton = AddToolButton("OpenProjToolButton", 1);
+    SaveProjToolButton = AddToolButton("SaveProjToolButton", 2);
+    ToolBar2->addSeparator();
+    AddDeviceToolButton = AddToolButton("AddDeviceToolButton", 3);
+    RemoveDeviceToolButton = AddToolButton("RemoveDeviceToolButton", 4);
+    DevicePropToolButton = AddToolButton("DevicePropToolButton", 5);
+    ToolBar2->addSeparator();
+    OnlineProgToolButton = AddToolButton("OnlineProgToolButton", 6);
+    addToolBar(Qt::TopToolBarArea, ToolBar2);
+
+    resize(DesignWidth, DesignHeight);
+    FormCreate(screenSize);
+}
+
+TQuillonMainForm::~TQuillonMainForm()
+{
+    FormDestroy();
+    if (QuillonMainForm == this)
+        QuillonMainForm = nullptr;
+}
+
+QToolButton* TQuillonMainForm::AddToolButton(const char* name, int designImageIndex)
+{
+    auto* button = new QToolButton(ToolBar2);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(45, 40);
+    button->setProperty(ImageIndexProperty, designImageIndex);
+    ToolBar2->addWidget(button);
+    return button;
+}
+
+int TQuillonMainForm::ImageIndex(const QToolButton* button)
+{
+    return button->property(ImageIndexProperty).toInt();
+}
+
+void TQuillonMainForm::SetImageIndex(QToolButton* button, int index)
+{
+    button->setProperty(ImageIndexProperty, index);
+    if (index >= 0 && index < int(ToolBarImageList.size()))
+        button->setIcon(QIcon(ToolBarImageList[size_t(index)]));
+}
+
+void TQuillonMainForm::FormCreate(std::optional<QSize> screenSize)
+{
+    GraphicsPath = platform::FolderPath(platform::ProgramFolder(), txt::GraphicsFolder);
+    WorkspacePath = platform::FolderPath(platform::ProgramFolder(), txt::WorkspaceFolder);
+    DPFPath = platform::FolderPath(platform::ProgramFolder(), txt::DPFFolder);
+    ParameterSetsPath = platform::FolderPath(platform::ProgramFolder(), txt::ParameterSetsFolder);
+    HelpFilesPath = platform::FolderPath(platform::ProgramFolder(), txt::HelpFilesFolder);
+    HTMLReportsPath = platform::FolderPath(platform::ProgramFolder(), txt::HTMLReportsFolder);
+
+    try {
+        ProjectDB = new TProjectDatabase;
+    } catch (const std::bad_alloc&) {
+        platform::MessageBox(NotEnoughResources, txt::Error, platform::TMsgIcon::Error);
+        QCoreApplication::exit(1);
+    }
+
+    // The window still has its design size here, so the panels always get 509 and 72.
+    StatusPanels[0]->setFixedWidth(width() * 7 / 10);
+    StatusPanels[1]->setFixedWidth(width() / 10);
+
+    QSize screen = screenSize.value_or(QSize());
+    if (!screenSize) {
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            screen = primary->size();
+    }
+    InitLayout(screen);
+}
+
+void TQuillonMainForm::InitLayout(const QSize& screenSize)
+{
+    // Single-precision factors, the product in extended precision, truncated.
+    const int w = int(static_cast<long double>(screenSize.width()) * txt::MainWidthRatio);
+    const int h = int(static_cast<long double>(screenSize.height()) * txt::MainHeightRatio);
+    resize(w, h);
+    move((screenSize.width() - w) / 2, (screenSize.height() - h) / 2);
+
+    // The client area is the window below its menu bar; the grid of three
+    // columns and two rows lies between the tool bar and the status bar.
+    const QWidget* menu = menuWidget();
+    const int clientHeight = h - (menu && !menu->isHidden() ? menu->sizeHint().height() : 0);
+    DeviceWindowWidth = (w - GridMargin) / 3;
+    DeviceWindowHeight = (clientHeight - ToolBarHeight - StatusBar->sizeHint().height() - GridMargin) / 2;
+
+    const QString iconPath = GraphicsPath + txt::IconFile;
+    if (QFileInfo(iconPath).isFile()) {
+        const QIcon icon(iconPath);
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    } else {
+        platform::MessageBox(txt::CannotOpenFile + iconPath, txt::Error, platform::TMsgIcon::Error);
+    }
+    LoadToolbarBitmaps();
+}
+
+void TQuillonMainForm::LoadToolbarBitmaps()
+{
+    enum class TTarget { Button, Offline, Online };
+    struct TRow {
+        const QString& File;
+        QToolButton* Button;
+        TTarget Target;
+    };
+    const TRow rows[] = {
+        {txt::NewBitmap, NewProjToolButton, TTarget::Button},
+        {txt::OpenBitmap, OpenProjToolButton, TTarget::Button},
+        {txt::SaveBitmap, SaveProjToolButton, TTarget::Button},
+        {txt::AddDriveBitmap, AddDeviceToolButton, TTarget::Button},
+        {txt::RemoveDriveBitmap, RemoveDeviceToolButton, TTarget::Button},
+        {txt::DevicePropertiesBitmap, DevicePropToolButton, TTarget::Button},
+        {txt::OfflineBitmap, OnlineProgToolButton, TTarget::Offline},
+        {txt::OnlineBitmap, nullptr, TTarget::Online},
+    };
+    for (const TRow& row : rows) {
+        const QString path = GraphicsPath + row.File;
+        // A missing file leaves its button as it is; the next files get the
+        // following indexes.
+        if (!QFileInfo(path).isFile()) {
+            platform::MessageBox(txt::CannotOpenFile + path, txt::Error, platform::TMsgIcon::Error);
+            continue;
+        }
+        QPixmap bitmap;
+        if (!bitmap.load(path)) {
+            platform::MessageBox(CannotLoadToolbarBitmaps, txt::Error, platform::TMsgIcon::Error);
+            return;
+        }
+        ToolBarImageList.push_back(bitmap);
+        const int index = int(ToolBarImageList.size()) - 1;
+        switch (row.Target) {
+        case TTarget::Button: SetImageIndex(row.Button, index); break;
+        case TTarget::Offline:
+            OfflineImageIndex = index;
+            SetImageIndex(row.Button, index);   // the program starts offline
+            break;
+        case TTarget::Online: OnlineImageIndex = index; break;
+        }
+    }
+}
+
+bool TQuillonMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TQuillonMainForm::FormActivate()
+{
+    if (FirstActivationDone || !ProjectDB)
+        return;
+    // Set first: the modal windows of the start-up sequence hand the
+    // activation back to this window when they close, which must not start
+    // the sequence a second time.
+    FirstActivationDone = true;
+    ProjectDB->LoadSettings();
+    if (ReadDPFRegistryStep)
+        ReadDPFRegistryStep();
+    ProjectDB->Connected = true;
+    UpdateCaption();
+    UpdateMenuState();
+    if (StartupSequenceStep)
+        StartupSequenceStep();
+}
+
+void TQuillonMainForm::FormDestroy()
+{
+    // Drive windows go before the store: their closing takes them out of its
+    // slots and drops the monitor entries that point into them.
+    if (MDIClient) {
+        const QList<QMdiSubWindow*> windows = MDIClient->subWindowList();
+        for (QMdiSubWindow* window : windows)
+            delete window;
+    }
+    delete ProjectDB;
+    ProjectDB = nullptr;
+}
+
+void TQuillonMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TQuillonMainForm::FormCloseQuery()
+{
+    if (!ProjectDB)
+        return true;
+    if (ProjectDB->Modified) {
+        const int answer = platform::MessageBox(SaveBeforeClosing, txt::SaveWorkspaceCaption,
+                                                platform::TMsgIcon::Question, platform::mbYesNoCancel);
+        if (answer == platform::mrCancel)
+            return false;
+        // A workspace that could not be written keeps the program running, so
+        // the user can still save it elsewhere.
+        if (answer == platform::mrYes && !ProjectDB->SaveWorkspace(ProjectDB->WorkspaceFileName))
+            return false;
+    }
+    ProjectDB->SaveSettings();
+    return true;
+}
+
+TQuillonDeviceForm* TQuillonMainForm::CreateDeviceWindow(const TDeviceType& Drive)
+{
+    ProjectDB->EnsureDPFLoaded(Drive.DPFFileName);
+
+    auto* form = new TQuillonDeviceForm;
+    // Single border with only the minimise button: no close box, no system menu.
+    MDIClient->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                      | Qt::WindowMinimizeButtonHint);
+    form->FormCreate(QSize(DeviceWindowWidth, DeviceWindowHeight));
+
+    form->DPFDefinition = ProjectDB->DPFDefinitionOf(Drive.DPFFileName);
+    form->Device->Set(Drive.Name, Drive.NodeAddress, Drive.DPFFileName, Drive.Description);
+    form->UpdateCaption();
+    form->UpdateDPFLabel();
+    form->UpdateDescription();
+
+    // The picture named by the DPF file is looked for in the graphics folder only.
+    QString picture;
+    if (form->DPFDefinition)
+        picture = GraphicsPath + platform::BareFileName(form->DPFDefinition->Revision.PictureFile);
+    if (!QFileInfo(picture).isFile())
+        picture = GraphicsPath + txt::LogoFile;
+    form->LoadPicture(picture);
+
+    if (form->DPFDefinition) {
+        form->Device->ProductIDCode = form->DPFDefinition->Revision.ProductIDCode;
+        form->Device->ApplIDCode = form->DPFDefinition->Revision.ApplIDCode;
+        form->Device->RevisionCode = form->DPFDefinition->Revision.RevisionCode;
+    }
+    form->FreeParameterData();
+    form->AllocateParameterData();
+    return form;
+}
+
+void TQuillonMainForm::PositionDeviceWindow(int Slot)
+{
+    if (!ProjectDB || Slot < 0 || Slot >= ProjectDB->DeviceCount)
+        return;
+    TQuillonDeviceForm* form = ProjectDB->DeviceForms[size_t(Slot)];
+    if (form)
+        form->MoveTo((Slot % 3) * DeviceWindowWidth, (Slot / 3) * DeviceWindowHeight);
+}
+
+void TQuillonMainForm::UpdateCaption()
+{
+    QString caption = txt::MainCaption + QLatin1Char(' ') + (ProjectDB ? ProjectDB->WorkspaceFileName : QString());
+    if (ProjectDB && ProjectDB->Modified)
+        caption += QLatin1Char('*');
+    setWindowTitle(caption);
+}
+
+void TQuillonMainForm::UpdateMenuState()
+{
+    const bool drives = ProjectDB && ProjectDB->DeviceCount > 0;
+    SaveProjToolButton->setEnabled(drives);
+    DevicePropToolButton->setEnabled(drives);
+    OnlineProgToolButton->setEnabled(drives);
+    SetStatusText(1, drives && ProjectDB->Online ? OnlinePanelText : OfflinePanelText);
+    AddDeviceToolButton->setVisible(true);
+    AddDeviceToolButton->setEnabled(true);
+    RemoveDeviceToolButton->setEnabled(drives);
+}
+
+void TQuillonMainForm::ShowAddingDriveStatus(const QString& fileName)
+{
+    SetStatusText(0, QStringLiteral("Adding ") + fileName + QStringLiteral(" to the Workspace"));
+    StatusPanels[0]->repaint();
+}
+
+void TQuillonMainForm::ClearStatusMessage()
+{
+    SetStatusText(0, QString());
+    StatusPanels[0]->repaint();
+}
+
+void TQuillonMainForm::SetStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3)
+        StatusPanels[panel]->setText(text);
+}
+
+QString TQuillonMainForm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? StatusPanels[panel]->text() : QString();
+}
+
+void TQuillonMainForm::HelpAboutExecute()
+{
+    if (QuillonAboutBox)
+        QuillonAboutBox->ShowModal();
+}
