@@ -1,0 +1,460 @@
+#include "NetworkCheckIndicatorForm.h"
+
+#include "CommunicationInterface.h"
+#include "DeviceType.h"
+#include "GuardedApplication.h"
+#include "ProjectDatabase.h"
+#include "QuillonDeviceForm.h"
+#include "QuillonMainForm.h"
+#include "TextConstants.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+TNetworkCheckIndicatorForm* NetworkCheckIndicatorForm = nullptr;
+
+namespace {
+
+// An identified drive that the workspace has no room for (32 drives).
+const QString WorkspaceFullText = QStringLiteral("Drive Detected but Not Added: Workspace Full");
+
+const QString ScanningNode = QStringLiteral(" Scanning Node ");
+
+// Draws a cell as the grid always drew them: header row like a raised button,
+// other cells on the background their text calls for, black text on one line.
+class TNetworkCheckCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TNetworkCheckCellDelegate(TNetworkCheckIndicatorForm* form) : QStyledItemDelegate(form), Form(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        painter->save();
+        painter->fillRect(r, Form->CellColor(index.column(), index.row()));
+        if (index.row() == 0) {
+            const QPalette& palette = option.palette;
+            painter->setPen(palette.color(QPalette::Light));
+            painter->drawLine(r.topLeft(), r.topRight());
+            painter->drawLine(r.topLeft(), r.bottomLeft());
+            painter->setPen(palette.color(QPalette::Dark));
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+            painter->drawLine(r.topRight(), r.bottomRight());
+        }
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int textHeight = option.fontMetrics.height();
+        const QRect textRect(r.left() + 2, r.top() + (r.height() - textHeight) / 2 + 1, r.width() - 2, textHeight);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+private:
+    TNetworkCheckIndicatorForm* Form;
+};
+
+} // namespace
+
+TNetworkCheckIndicatorForm::TNetworkCheckIndicatorForm(QWidget* parent) : platform::TModalForm(parent)
+{
+    setObjectName(QStringLiteral("NetworkCheckIndicatorForm"));
+
+    NetworkCheckStringGrid = new QTableWidget(1, 2, this);
+    NetworkCheckStringGrid->setObjectName(QStringLiteral("NetworkCheckStringGrid"));
+    NetworkCheckStringGrid->horizontalHeader()->hide();
+    NetworkCheckStringGrid->verticalHeader()->hide();
+    NetworkCheckStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NetworkCheckStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    NetworkCheckStringGrid->setFocusPolicy(Qt::NoFocus);
+    NetworkCheckStringGrid->setItemDelegate(new TNetworkCheckCellDelegate(this));
+
+    NetworkCheckOKCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    NetworkCheckOKCancelButton->setObjectName(QStringLiteral("NetworkCheckOKCancelButton"));
+    BindButton(NetworkCheckOKCancelButton, platform::mrOk, [this] { NetworkCheckOKCancelButtonClick(); });
+
+    NetworkCheckStatusBar = new QStatusBar(this);
+    NetworkCheckStatusBar->setObjectName(QStringLiteral("NetworkCheckStatusBar"));
+    NetworkCheckStatusBar->setSizeGripEnabled(false);
+
+    if (CommunicationInterface) {
+        CommunicationInterface->RegisterRequester(
+            ridNetworkCheck, this,
+            {[this](quint16 node, quint16 address, quint16 count, const qint16* values) {
+                 OnReadReply(node, address, count, values);
+             },
+             [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
+                 OnError(node, address, count, code, text);
+             },
+             {}});
+    }
+}
+
+// --- Grid ----------------------------------------------------------------------
+
+QString TNetworkCheckIndicatorForm::Cell(int Column, int Row) const
+{
+    const QTableWidgetItem* item = NetworkCheckStringGrid->item(Row, Column);
+    return item ? item->text() : QString();
+}
+
+void TNetworkCheckIndicatorForm::SetCell(int Column, int Row, const QString& Text)
+{
+    if (Row < 0 || Row >= NetworkCheckStringGrid->rowCount() || Column < 0 || Column > 1)
+        return;
+    QTableWidgetItem* item = NetworkCheckStringGrid->item(Row, Column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        NetworkCheckStringGrid->setItem(Row, Column, item);
+    }
+    item->setText(Text);
+}
+
+QColor TNetworkCheckIndicatorForm::CellColor(int Column, int Row) const
+{
+    if (Row == 0)
+        return palette().color(QPalette::Button);
+    const QString text = Cell(Column, Row);
+    if (Mode == ncmAutoDetect) {
+        if (text == txt::NetNotIdentifiable || text == txt::NetCommError || text == WorkspaceFullText)
+            return Qt::red;
+    } else {
+        if (text.startsWith(QLatin1String("Error")))
+            return Qt::red;
+        if (text.startsWith(QLatin1String("Warning")))
+            return Qt::yellow;
+    }
+    return Qt::white;
+}
+
+QString TNetworkCheckIndicatorForm::StatusText() const
+{
+    return NetworkCheckStatusBar->currentMessage();
+}
+
+void TNetworkCheckIndicatorForm::SetStatus(const QString& Text)
+{
+    if (Text.isEmpty())
+        NetworkCheckStatusBar->clearMessage();
+    else
+        NetworkCheckStatusBar->showMessage(Text);
+}
+
+void TNetworkCheckIndicatorForm::LayOut()
+{
+    // A square 45 % as wide as the main window; all percentages round toward zero.
+    const QWidget* frame = parentWidget() ? parentWidget() : QuillonMainForm;
+    int side = frame ? frame->width() * 45 / 100 : 0;
+    side = std::max(side, 240);
+    resize(side, side);
+    const int cw = width();
+    const int ch = height();
+    const int barHeight = NetworkCheckStatusBar->sizeHint().height();
+    NetworkCheckStatusBar->setGeometry(0, ch - barHeight, cw, barHeight);
+
+    const int gridWidth = cw * 94 / 100;
+    const int gridHeight = ch * 70 / 100;
+    const int left = (cw - gridWidth) / 2;
+    NetworkCheckStringGrid->setGeometry(left, left, gridWidth, gridHeight);
+
+    const QSize button = NetworkCheckOKCancelButton->sizeHint();
+    NetworkCheckOKCancelButton->setGeometry((cw - button.width()) / 2,
+                                            (ch * 25 / 100 - button.height() - barHeight) / 2 + ch * 75 / 100,
+                                            button.width(), button.height());
+
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+void TNetworkCheckIndicatorForm::PrepareGrid(int rows, int firstColumnTenths)
+{
+    QTableWidget* grid = NetworkCheckStringGrid;
+    grid->setRowCount(std::max(rows, 1));
+    grid->setColumnCount(2);
+    const int clientWidth = grid->width() - 2 * grid->frameWidth();
+    grid->setColumnWidth(0, (clientWidth - 5) * firstColumnTenths / 10);
+    grid->setColumnWidth(1, (clientWidth - 5) * (10 - firstColumnTenths) / 10);
+    SetCell(0, 0, QStringLiteral("Node"));
+    SetCell(1, 0, QStringLiteral("Status"));
+}
+
+// --- The run -------------------------------------------------------------------
+
+void TNetworkCheckIndicatorForm::showEvent(QShowEvent* event)
+{
+    platform::TModalForm::showEvent(event);
+    FormShow();
+}
+
+void TNetworkCheckIndicatorForm::FormShow()
+{
+    NetworkCheckStringGrid->clearContents();
+    PendingNode = 0;
+    LayOut();
+    CommunicationInterface->SavedTimeoutMs = CommunicationInterface->GetTimeoutMs();
+    CommunicationInterface->SetTimeoutMs(ProbeTimeoutMs);
+    SetStatus(QString());
+    if (Mode == ncmAutoDetect)
+        StartAutoDetect();
+    else
+        StartNetworkCheck();
+    Active = true;
+}
+
+void TNetworkCheckIndicatorForm::FormClose()
+{
+    Active = false;
+    CommunicationInterface->SetTimeoutMs(CommunicationInterface->SavedTimeoutMs);
+}
+
+void TNetworkCheckIndicatorForm::NetworkCheckOKCancelButtonClick()
+{
+    // The button's modal result (OK) closes the window, whatever it reads.
+}
+
+void TNetworkCheckIndicatorForm::Probe(int Node, const QString& ScanningText)
+{
+    SetStatus(ScanningText);
+    NetworkCheckStringGrid->viewport()->update();
+    PendingNode = Node;
+    CommunicationInterface->ReadHoldingRegisters(static_cast<quint16>(Node), IdentificationAddress,
+                                                 IdentificationCount, ridNetworkCheck);
+}
+
+void TNetworkCheckIndicatorForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    if (!Active || PendingNode == 0 || Node != PendingNode)
+        return;
+    PendingNode = 0;
+    if (Mode == ncmAutoDetect)
+        AutoDetectStep(Node, Address, Count, Values);
+    else
+        NetworkCheckStep(Node, Address, Count, Values);
+}
+
+void TNetworkCheckIndicatorForm::OnError(quint16 Node, quint16, quint16, int ErrorCode, const QString&)
+{
+    if (!Active || PendingNode == 0 || Node != PendingNode)
+        return;
+    PendingNode = 0;
+    if (Mode == ncmAutoDetect)
+        AutoDetectError(ErrorCode);
+    else
+        NetworkCheckError(ErrorCode);
+}
+
+// --- Auto-detection ----------------------------------------------------------------
+
+void TNetworkCheckIndicatorForm::StartAutoDetect()
+{
+    setWindowTitle(QStringLiteral("Network Auto-Detection Mode"));
+    NetworkCheckOKCancelButton->setText(QStringLiteral("Stop Scanning"));
+    // The registry limits, kept to the addresses a drive can have; an empty
+    // range probes nothing.
+    FirstNode = ProjectDB->FirstNodeToProbe();
+    LastNode = ProjectDB->LastNodeToProbe();
+    PrepareGrid(LastNode >= FirstNode ? LastNode - FirstNode + 2 : 1, 3);
+    CurrentRow = 0;
+    DetectedCount = 0;
+    UnidentifiedCount = 0;
+    CurrentNode = FirstNode;
+    if (CurrentNode > LastNode) {
+        NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
+        return;
+    }
+    const int k = CurrentNode - FirstNode + 1;
+    SetCell(0, k, QStringLiteral("Address ") + QString::number(k));
+    Probe(CurrentNode, ScanningNode + QString::number(k));
+}
+
+void TNetworkCheckIndicatorForm::AutoDetectStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    const int k = CurrentNode - FirstNode + 1;
+    if (Node == CurrentNode && Address == IdentificationAddress && Count == IdentificationCount) {
+        // Codes are 16-bit unsigned on the line and in the registry list alike.
+        const auto revision = static_cast<quint16>(Values[0]);
+        const auto application = static_cast<quint16>(Values[1]);
+        const auto product = static_cast<quint16>(Values[2]);
+        const int registered = ProjectDB->FindRegisteredDPF(product, application, revision);
+        const QString result = registered >= 0 ? AddDetectedDrive(registered) : txt::NetNotIdentifiable;
+        SetCell(1, k, result);
+        ++DetectedCount;
+        if (result != txt::NetDetectedAdded)
+            ++UnidentifiedCount;
+    } else {
+        SetCell(1, k, txt::NetCommError);
+        ++DetectedCount;
+        ++UnidentifiedCount;
+    }
+    NextNode(true);
+}
+
+QString TNetworkCheckIndicatorForm::AddDetectedDrive(int RegisteredIndex)
+{
+    TProjectDatabase& db = *ProjectDB;
+    // Checked before a window exists: a full workspace gets no window at all.
+    if (db.DeviceCount >= TProjectDatabase::MaxDevices)
+        return WorkspaceFullText;
+
+    const DPFRegistryType& dpf = *db.RegisteredDPFs[static_cast<size_t>(RegisteredIndex)];
+    TDeviceType drive;
+    drive.Set(QStringLiteral("Drive") + QString::number(db.DeviceCount + 1), static_cast<qint16>(CurrentNode),
+              dpf.DPFFile, QStringList{QString()});
+    drive.ProductIDCode = dpf.ProductIDCode;
+    drive.ApplIDCode = dpf.ApplIDCode;
+    drive.RevisionCode = dpf.RevisionCode;
+    if (drive.Name.isEmpty() || !db.IsDeviceNameUnique(drive.Name, -1)
+        || !db.IsNodeAddressUnique(QString::number(CurrentNode), -1) || !QFileInfo::exists(drive.DPFFileName))
+        return txt::NetNotIdentifiable;
+
+    TQuillonDeviceForm* window = nullptr;
+    try {
+        window = QuillonMainForm->CreateDeviceWindow(drive);
+    } catch (const std::exception& error) {
+        // A registered file that cannot be read: the user learns why, and the
+        // scan goes on with the next node.
+        platform::ShowException(error);
+        return txt::NetNotIdentifiable;
+    }
+    const int slot = db.AddDeviceForm(window);
+    if (slot < 0) {
+        window->CloseWindow();
+        return WorkspaceFullText;
+    }
+    CurrentRow = slot;
+    QuillonMainForm->PositionDeviceWindow(slot);
+    db.Modified = true;
+    QuillonMainForm->UpdateCaption();
+    QuillonMainForm->UpdateMenuState();
+    return txt::NetDetectedAdded;
+}
+
+void TNetworkCheckIndicatorForm::AutoDetectError(int ErrorCode)
+{
+    const int k = CurrentNode - FirstNode + 1;
+    if (ErrorCode == ceTimeout) {
+        SetCell(1, k, txt::NetNoDevice);
+    } else {
+        SetCell(1, k, ErrorCode == ceComPortFailure ? txt::NetCommError : txt::NetNotIdentifiable);
+        ++DetectedCount;
+        ++UnidentifiedCount;
+    }
+    NetworkCheckStringGrid->viewport()->update();
+    NextNode(false);
+}
+
+void TNetworkCheckIndicatorForm::NextNode(bool AfterReply)
+{
+    ++CurrentNode;
+    if (CurrentNode <= LastNode) {
+        const int k = CurrentNode - FirstNode + 1;
+        SetCell(0, k, QStringLiteral("Address ") + QString::number(k));
+        Probe(CurrentNode, ScanningNode + QString::number(k));
+        return;
+    }
+    NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
+    platform::MessageBox(QStringLiteral("Auto-Setup Complete: ") + QString::number(DetectedCount)
+                             + QStringLiteral(" Drive(s) Detected, ") + QString::number(UnidentifiedCount)
+                             + QStringLiteral(" Drive(s) are not Identifiable.\n")
+                             + QStringLiteral("Drives that are not Identifiable must be added to the Workspace manually")
+                             + (AfterReply ? QString() : QStringLiteral(".")),
+                         txt::Information, platform::TMsgIcon::Information, platform::mbOK);
+    SetStatus(QString());
+    NetworkCheckStringGrid->viewport()->update();
+}
+
+// --- Communication check -------------------------------------------------------
+
+qint16 TNetworkCheckIndicatorForm::DriveNode(int Index) const
+{
+    return ProjectDB->DeviceForms[static_cast<size_t>(Index)]->Device->NodeAddress;
+}
+
+void TNetworkCheckIndicatorForm::StartNetworkCheck()
+{
+    setWindowTitle(QStringLiteral("Drive Communication Check"));
+    NetworkCheckOKCancelButton->setText(QStringLiteral("Cancel"));
+    PrepareGrid(ProjectDB->DeviceCount + 1, 2);
+    CurrentRow = 0;
+    WarningCount = 0;
+    ErrorCount = 0;
+    if (ProjectDB->DeviceCount > 0)
+        ReadCurrentDrive(ScanningNode);
+}
+
+void TNetworkCheckIndicatorForm::ReadCurrentDrive(const QString& ScanningPrefix)
+{
+    const int node = DriveNode(CurrentRow);
+    SetCell(0, CurrentRow + 1, QStringLiteral("Node ") + QString::number(node));
+    Probe(node, ScanningPrefix + QString::number(node));
+}
+
+void TNetworkCheckIndicatorForm::NetworkCheckStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    const int r = CurrentRow + 1;
+    const TDeviceType& drive = *ProjectDB->DeviceForms[static_cast<size_t>(CurrentRow)]->Device;
+    if (Node == drive.NodeAddress && Address == IdentificationAddress && Count == IdentificationCount) {
+        const bool match = static_cast<quint16>(Values[2]) == drive.ProductIDCode
+                           && static_cast<quint16>(Values[1]) == drive.ApplIDCode
+                           && static_cast<quint16>(Values[0]) == drive.RevisionCode;
+        if (match) {
+            SetCell(1, r, QStringLiteral("Valid Configured Node"));
+        } else {
+            SetCell(1, r, QStringLiteral("Error: Drive does not match DPF Configuration"));
+            ++ErrorCount;
+        }
+    } else {
+        SetCell(0, r, QStringLiteral("Node ") + QString::number(Node));
+        SetCell(1, r, QStringLiteral("Warning: Cannot communicate to Drive"));
+        ++WarningCount;
+    }
+    NextDrive(true);
+}
+
+void TNetworkCheckIndicatorForm::NetworkCheckError(int ErrorCode)
+{
+    const int r = CurrentRow + 1;
+    SetCell(0, r, QStringLiteral("Node ") + QString::number(DriveNode(CurrentRow)));
+    if (ErrorCode == ceTimeout) {
+        SetCell(1, r, QStringLiteral("Warning: Cannot Detect a Drive"));
+        ++WarningCount;
+    } else if (ErrorCode == ceComPortFailure) {
+        SetCell(1, r, QStringLiteral("Error: Problem communicating from COM Port"));
+        ++ErrorCount;
+    } else {
+        SetCell(1, r, QStringLiteral("Warning: Drive is present but not able to be identified"));
+        ++WarningCount;
+    }
+    NextDrive(false);
+}
+
+void TNetworkCheckIndicatorForm::NextDrive(bool AfterReply)
+{
+    ++CurrentRow;
+    if (CurrentRow < ProjectDB->DeviceCount) {
+        // The scanning text lost its leading blank after an error, as it always did.
+        ReadCurrentDrive(AfterReply ? ScanningNode : ScanningNode.mid(1));
+        return;
+    }
+    NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
+    const QString prefix = AfterReply ? QStringLiteral("Network Check Complete with ")
+                                      : QStringLiteral("Drive Communication Check Complete with ");
+    QString summary;
+    if (ErrorCount && WarningCount)
+        summary = prefix + QString::number(ErrorCount) + QStringLiteral(" Errors and ") + QString::number(WarningCount)
+                  + QStringLiteral(" Warnings");
+    else if (ErrorCount)
+        summary = prefix + QString::number(ErrorCount) + QStringLiteral(" Errors");
+    else if (WarningCount)
+        summary = prefix + QString::number(WarningCount) + QStringLiteral(" Warnings");
+    else
+        summary = prefix + QStringLiteral("no Errors");
+    SetStatus(summary);
+}
