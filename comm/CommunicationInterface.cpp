@@ -1,17 +1,15 @@
 #include "CommunicationInterface.h"
 
+#include "CommLog.h"
 #include "CommunicationProperties.h"
 #include "Dialogs.h"
 #include "SerialPort.h"
 #include "TextConstants.h"
 
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcComm, "quillon.comm", QtWarningMsg)
 
 TCommunicationInterface* CommunicationInterface = nullptr;
 
@@ -153,11 +151,6 @@ bool TCommunicationInterface::SendNextQueued()
     Modbus.SendRequest(request.Function, request.Node, request.Address, request.Count, request.Values.data(),
                        request.RequesterId);
     return true;
-}
-
-void TCommunicationInterface::ClearQueue()
-{
-    QueueCount = 0;
 }
 
 // --- Dispatch ------------------------------------------------------------------

@@ -137,7 +137,6 @@ private:
     void Request(quint8 Function, quint16 Node, quint16 Address, quint16 Count, const qint16* Values, int RequesterId);
     void QueueRequest(const TQueuedRequest& request);
     bool SendNextQueued();
-    void ClearQueue();
     void SendPollRun();
     void ReleaseLine();
     void BeforeHandler(int RequesterId);

@@ -1,14 +1,11 @@
 #include "Modbus.h"
 
+#include "CommLog.h"
 #include "ErrorCodes.h"
 #include "SerialPort.h"
 
 #include <QByteArray>
-#include <QLoggingCategory>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcModbus, "quillon.comm", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcFrames, "quillon.comm.frames", QtWarningMsg)
 
 namespace {
 
@@ -260,7 +257,7 @@ void TModbus::Transmit()
         qCDebug(lcFrames) << "tx" << Hex(TxFrame.Bytes.data(), TxFrame.Length);
         Port.PutBlock(TxFrame.Bytes.data(), TxFrame.Length);
     } catch (const platform::ESerialPortError& error) {
-        qCWarning(lcModbus) << "send failed:" << error.what();
+        qCWarning(lcComm) << "send failed:" << error.what();
         StopReplyTimer();
         ErrorCode = ceComPortFailure;
         // The failure takes the retry path from the event loop, so no caller
@@ -287,7 +284,7 @@ void TModbus::ProcessReceivedBytes(const quint8* data, int count)
             return;  // the rest of the chunk belongs to nothing
         case TReplyParser::Failed:
             ErrorCode = Parser.ErrorCode;
-            qCInfo(lcModbus) << "bad reply:" << GetErrorText(ErrorCode);
+            qCInfo(lcComm) << "bad reply:" << GetErrorText(ErrorCode);
             RetryOrFail();
             return;
         }
@@ -300,7 +297,7 @@ void TModbus::OnTimeout()
         return;  // a stale timer event: nothing to resend
     StopReplyTimer();
     ErrorCode = ceTimeout;
-    qCInfo(lcModbus) << "reply time-out, node" << TxFrame.Bytes[0];
+    qCInfo(lcComm) << "reply time-out, node" << TxFrame.Bytes[0];
     RetryOrFail();
 }
 
@@ -358,7 +355,7 @@ void TModbus::RetryOrFail()
     RxByteCount = 0;
     FlushBoth();
     if (++RetryCount < MaxTransmissions) {
-        qCInfo(lcModbus) << "resend" << RetryCount << "after" << GetErrorText(ErrorCode);
+        qCInfo(lcComm) << "resend" << RetryCount << "after" << GetErrorText(ErrorCode);
         Transmit();
         return;
     }

@@ -9,7 +9,8 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
-Q_LOGGING_CATEGORY(lcSerial, "quillon.comm", QtWarningMsg)
+// The serial component logs with the line (quillon.comm), off by default.
+Q_LOGGING_CATEGORY(lcSerial, "quillon.comm", QtCriticalMsg)
 
 namespace platform {
 
