@@ -22,6 +22,18 @@ quint16 Word(const QString& line, int n)
     return Low16(IntField(line, n));
 }
 
+// A 1-based array: slot 0 empty, then count new records. Records are created
+// before they are filled, so a conversion error leaves every counted slot valid.
+template <typename T, typename... Args>
+void AllocateOneBased(std::vector<std::unique_ptr<T>>& array, int count, Args... args)
+{
+    array.clear();
+    array.reserve(static_cast<size_t>(count) + 1);
+    array.push_back(nullptr);
+    for (int i = 0; i < count; ++i)
+        array.push_back(std::make_unique<T>(args...));
+}
+
 // Parameter number -> first 1-based index, so that resolving the references
 // of a large file stays linear.
 class TParameterLookup {
@@ -181,11 +193,7 @@ void TDPFDefinition::ReadParameters(const QStringList& Lines)
     const QStringList lines = SectionLines(Lines, QStringLiteral("Parameters"));
     const bool smallEnum = SectionLines(Lines, QStringLiteral("Enum")).size() < 2;
     ParameterCount = static_cast<int>(lines.size());
-    Parameters.clear();
-    Parameters.reserve(static_cast<size_t>(ParameterCount) + 1);
-    Parameters.push_back(nullptr);
-    for (int i = 1; i <= ParameterCount; ++i)
-        Parameters.push_back(std::make_unique<PARAMETER>());
+    AllocateOneBased(Parameters, ParameterCount);
 
     for (int i = 1; i <= ParameterCount; ++i) {
         const QString& line = lines[i - 1];
@@ -228,11 +236,7 @@ void TDPFDefinition::ReadGroups(const QStringList& Lines)
     const QStringList groups = SectionLines(Lines, QStringLiteral("Groups"));
     const QStringList list = SectionLines(Lines, QStringLiteral("Parameter List"));
     GroupCount = static_cast<int>(groups.size());
-    Groups.clear();
-    Groups.reserve(static_cast<size_t>(GroupCount) + 1);
-    Groups.push_back(nullptr);
-    for (int i = 1; i <= GroupCount; ++i)
-        Groups.push_back(std::make_unique<PARAMETER_GROUP>(0));
+    AllocateOneBased(Groups, GroupCount, 0);
 
     // The member walk of group i stops at the first [Parameter List] line of a
     // higher group, so no walk reads past the first line above GroupCount.
@@ -314,9 +318,10 @@ void TDPFDefinition::ReadActiveFaults(const QStringList& Lines)
     if (lines.isEmpty())
         return;
     const TParameterLookup lookup(*this);
-    ActiveFaults.push_back(nullptr);
-    for (const QString& line : lines) {
-        auto& fault = *ActiveFaults.emplace_back(std::make_unique<ACTIVE_FAULT>());
+    AllocateOneBased(ActiveFaults, ActiveFaultCount);
+    for (int i = 1; i <= ActiveFaultCount; ++i) {
+        const QString& line = lines[i - 1];
+        ACTIVE_FAULT& fault = *ActiveFaults[static_cast<size_t>(i)];
         fault.Code = IntField(line, 0);
         fault.ParameterNumber = IntField(line, 1);
         fault.Parameter = lookup.Find(fault.ParameterNumber);
@@ -331,9 +336,10 @@ void TDPFDefinition::ReadFaultHistory(const QStringList& Lines)
     if (lines.isEmpty())
         return;
     const TParameterLookup lookup(*this);
-    FaultHistory.push_back(nullptr);
-    for (const QString& line : lines) {
-        auto& fault = *FaultHistory.emplace_back(std::make_unique<FAULT_HISTORY>());
+    AllocateOneBased(FaultHistory, FaultHistoryCount);
+    for (int i = 1; i <= FaultHistoryCount; ++i) {
+        const QString& line = lines[i - 1];
+        FAULT_HISTORY& fault = *FaultHistory[static_cast<size_t>(i)];
         fault.Code = Word(line, 0);
         fault.ParameterNumber = Word(line, 1);
         fault.Parameter = lookup.Find(fault.ParameterNumber);
@@ -363,9 +369,10 @@ void TDPFDefinition::ReadFaultCodes(const QStringList& Lines)
     FaultCodeCount = static_cast<int>(lines.size());
     if (lines.isEmpty())
         return;
-    FaultCodes.push_back(nullptr);
-    for (const QString& line : lines) {
-        auto& code = *FaultCodes.emplace_back(std::make_unique<FAULT_CODE>());
+    AllocateOneBased(FaultCodes, FaultCodeCount);
+    for (int i = 1; i <= FaultCodeCount; ++i) {
+        const QString& line = lines[i - 1];
+        FAULT_CODE& code = *FaultCodes[static_cast<size_t>(i)];
         code.Number = IntField(line, 0);
         code.Code = Word(line, 1);
         code.TextIndex = IntField(line, 2);

@@ -1,4 +1,5 @@
-// The sample drive files: both forms load into the same records.
+// The sample drive files (both forms load into the same records) and the
+// small files that show how damaged files are read.
 #include "DPFDefinition.h"
 
 #include <QTest>
@@ -6,6 +7,18 @@
 namespace {
 
 const QString SampleFolder = QStringLiteral(QUILLON_RESOURCES "/DPF/");
+const QString FixtureFolder = QStringLiteral(QUILLON_DPF_FIXTURES "/");
+
+template <typename E>
+QString LoadError(TDPFDefinition& d)
+{
+    try {
+        d.Load();
+    } catch (const E& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("<no error>");
+}
 
 QString Texts(const LangAnsiString* text)
 {
@@ -234,6 +247,79 @@ private Q_SLOTS:
         QCOMPARE(d.Revision.ProductIDCode, quint16(200));
         QCOMPARE(d.Revision.RevisionCode, quint16(4));
         QCOMPARE(d.ParameterCount, 0);
+    }
+
+    void linuxLineEndsKeepEveryCharacter()
+    {
+        TDPFDefinition d;
+        d.FileName = FixtureFolder + "lf_line_ends.dpf";
+        QVERIFY(d.Load());
+        QCOMPARE(LangText(d.Parameters[1]->Name), QStringLiteral("Speed"));
+        QCOMPARE(d.Parameters[1]->HelpFile, QStringLiteral("help.pdf"));
+        QCOMPARE(d.Revision.ProductText, QStringLiteral("HX200"));
+        QCOMPARE(d.Revision.DPFRevision, QStringLiteral("1.02"));   // the last line, without a line end
+    }
+
+    void longLineIsOneLine()
+    {
+        TDPFDefinition d;
+        d.FileName = FixtureFolder + "long_line.dpf";
+        QVERIFY(d.Load());
+        QCOMPARE(d.StringCount, 3);
+        QCOMPARE(LangText(d.StringAt(1)).size(), 2999);
+        QVERIFY(LangText(d.StringAt(1)).endsWith(QStringLiteral("Long text")));
+        QCOMPARE(LangText(d.Parameters[1]->Name), QStringLiteral("After"));
+    }
+
+    void nonNumericFieldEndsTheLoad()
+    {
+        TDPFDefinition d;
+        d.FileName = FixtureFolder + "bad_number.dpf";
+        QCOMPARE(LoadError<EConvertError>(d), QStringLiteral("'4000l' is not a valid integer value"));
+        QCOMPARE(LangText(d.StringAt(1)), QStringLiteral("Speed"));
+        QCOMPARE(d.ApplicationParameter, -1);
+    }
+
+    void absurdEnumerationIdEndsTheLoad()
+    {
+        TDPFDefinition d;
+        d.FileName = FixtureFolder + "huge_enum_id.dpf";
+        QCOMPARE(LoadError<EDPFError>(d), QStringLiteral("The [Enum] id 2000000000 is out of range (0 to 65535)."));
+        QVERIFY(d.Enums.empty());
+        QCOMPARE(d.ParameterCount, 0);
+    }
+
+    void referencesOutsideTheFileBecomeNull()
+    {
+        TDPFDefinition d;
+        d.FileName = FixtureFolder + "out_of_range_refs.dpf";
+        QVERIFY(d.Load());
+        QCOMPARE(d.StringCount, 4);
+        QVERIFY(!d.EnumAt(0)->Items[1]->Text);
+        QVERIFY(!d.Parameters[1]->Enumeration);
+        QVERIFY(!d.Parameters[2]->Name);
+        QCOMPARE(d.Parameters[2]->UnitsIndex, -25536);
+        QVERIFY(!d.Parameters[2]->Units);
+        QVERIFY(!d.Parameters[3]->Name);
+        QVERIFY(!d.Parameters[3]->Enumeration);
+        QCOMPARE(d.Parameters[3]->FormatValue(1, 0), QStringLiteral("1"));
+
+        QCOMPARE(d.GroupCount, 4);
+        QCOMPARE(d.Groups[1]->ParameterCount, 1);
+        QCOMPARE(d.Groups[1]->Parameters[0], d.Parameters[1].get());
+        QCOMPARE(d.Groups[2]->ParameterCount, 0);
+
+        QCOMPARE(d.Operate->Count, 2);
+        QVERIFY(!d.Operate->Controls[0]->Parameter);
+        QCOMPARE(d.Operate->PolledCount, 1);
+        QCOMPARE(d.Operate->PolledParameters[0], d.Parameters[2].get());
+        QVERIFY(!d.ActiveFaults[1]->Parameter);
+        QVERIFY(!d.FaultHistory[1]->Parameter);
+        QVERIFY(!d.Monitor->Parameter);
+        QVERIFY(!d.FaultCodes[1]->Text);
+        QVERIFY(d.FactoryReset);
+        QVERIFY(!d.FactoryReset->Parameter);
+        QCOMPARE(d.ApplicationParameter, 999);
     }
 };
 

@@ -499,6 +499,28 @@ private Q_SLOTS:
         QCOMPARE(d.FaultCodes[3]->Code, quint16(1));   // several texts may share a code
     }
 
+    void countsMatchTheArraysAfterAConversionError()
+    {
+        TDPFDefinition d;
+        const QStringList lines = ParameterLines({1}) + QStringList{"[Active Faults]", "1, 1", "x, 1", "3, 1",
+                                                                    "[Fault History]", "1, 1", "2, y",
+                                                                    "[Fault Code]", "1, 1, 0, 0, , 0", "2, z, 0, 0, , 0"};
+        d.ReadParameters(lines);
+        QVERIFY_THROWS_EXCEPTION(EConvertError, d.ReadActiveFaults(lines));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, d.ReadFaultHistory(lines));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, d.ReadFaultCodes(lines));
+        // Every counted record exists; those after the bad line keep their empty values.
+        QCOMPARE(d.ActiveFaultCount, 3);
+        QCOMPARE(int(d.ActiveFaults.size()), 4);
+        QCOMPARE(d.ActiveFaults[1]->Parameter, d.FindParameter(1));
+        QVERIFY(!d.ActiveFaults[3]->Parameter);
+        QCOMPARE(d.FaultHistoryCount, 2);
+        QCOMPARE(d.FaultHistory[2]->Code, 2);
+        QVERIFY(!d.FaultHistory[2]->Parameter);
+        QCOMPARE(d.FaultCodeCount, 2);
+        QCOMPARE(d.FaultCodes[2]->Number, 2);
+    }
+
     void identification()
     {
         TDPFDefinition d;
