@@ -6,6 +6,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
@@ -90,19 +93,20 @@ void TSerialPort::ConfigureOpenPort()
 {
     static constexpr QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                        QSerialPort::EvenParity};
-    const bool ok = Port->setBaudRate(Baud()) && Port->setParity(parities[Parity()])
-                 && Port->setDataBits(DataBits() == 7 ? QSerialPort::Data7 : QSerialPort::Data8)
-                 && Port->setStopBits(QSerialPort::OneStop) && Port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok) {
-        const QString reason = Port->errorString();
-        Port->close();
-        throw ESerialPortError(QStringLiteral("COM%1 cannot be set up: %2").arg(ComNumber()).arg(reason).toStdString());
-    }
+    // A device that refuses a setting (a pseudo-terminal has no parity, some
+    // adapters lack a rate) still carries bytes; a wrong line shows as
+    // time-outs, so a refusal is only logged.
+    const bool set[] = {Port->setBaudRate(Baud()), Port->setParity(parities[Parity()]),
+                        Port->setDataBits(DataBits() == 7 ? QSerialPort::Data7 : QSerialPort::Data8),
+                        Port->setStopBits(QSerialPort::OneStop), Port->setFlowControl(QSerialPort::NoFlowControl)};
+    if (std::find(std::begin(set), std::end(set), false) != std::end(set))
+        qCWarning(lcSerial) << "COM" << ComNumber() << "refused a line setting:" << Port->errorString();
     // RS-485 where the driver supports it; a driver without it answers the
     // ioctl with an error, and the line works as RS-232.
+    if (!RS485Mode())
+        return;
     serial_rs485 rs485{};
-    if (RS485Mode())
-        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
     if (::ioctl(int(Port->handle()), TIOCSRS485, &rs485) != 0)
         qCDebug(lcSerial) << "RS-485 mode not supported by the driver";
 }
