@@ -26,9 +26,6 @@ namespace {
 const char* const ImageIndexProperty = "ImageIndex";
 const QString NotEnoughResources = QStringLiteral("System does not have enough Resources to run application");
 const QString CannotLoadToolbarBitmaps = QStringLiteral("Cannot load toolbar bitmaps!");
-const QString SaveBeforeClosing = QStringLiteral("Do you want to save the current Workspace before closing?");
-const QString OnlinePanelText = QStringLiteral("Online ");
-const QString OfflinePanelText = QStringLiteral("Offline ");
 // The margin the drive-window grid keeps inside the client area.
 constexpr int GridMargin = 16;
 } // namespace
@@ -71,6 +68,11 @@ TQuillonMainForm::TQuillonMainForm(QWidget* parent, std::optional<QSize> screenS
     ToolBar2->addSeparator();
     OnlineProgToolButton = AddToolButton("OnlineProgToolButton", 6);
     addToolBar(Qt::TopToolBarArea, ToolBar2);
+    CreateMenus();
+    ReadDPFRegistryStep = [] {
+        if (ProjectDB)
+            ProjectDB->ReadDPFRegistry();
+    };
 
     resize(DesignWidth, DesignHeight);
     FormCreate(screenSize);
@@ -249,24 +251,6 @@ void TQuillonMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-bool TQuillonMainForm::FormCloseQuery()
-{
-    if (!ProjectDB)
-        return true;
-    if (ProjectDB->Modified) {
-        const int answer = platform::MessageBox(SaveBeforeClosing, txt::SaveWorkspaceCaption,
-                                                platform::TMsgIcon::Question, platform::mbYesNoCancel);
-        if (answer == platform::mrCancel)
-            return false;
-        // A workspace that could not be written keeps the program running, so
-        // the user can still save it elsewhere.
-        if (answer == platform::mrYes && !ProjectDB->SaveWorkspace(ProjectDB->WorkspaceFileName))
-            return false;
-    }
-    ProjectDB->SaveSettings();
-    return true;
-}
-
 TQuillonDeviceForm* TQuillonMainForm::CreateDeviceWindow(const TDeviceType& Drive)
 {
     ProjectDB->EnsureDPFLoaded(Drive.DPFFileName);
@@ -308,38 +292,6 @@ void TQuillonMainForm::PositionDeviceWindow(int Slot)
     TQuillonDeviceForm* form = ProjectDB->DeviceForms[size_t(Slot)];
     if (form)
         form->MoveTo((Slot % 3) * DeviceWindowWidth, (Slot / 3) * DeviceWindowHeight);
-}
-
-void TQuillonMainForm::UpdateCaption()
-{
-    QString caption = txt::MainCaption + QLatin1Char(' ') + (ProjectDB ? ProjectDB->WorkspaceFileName : QString());
-    if (ProjectDB && ProjectDB->Modified)
-        caption += QLatin1Char('*');
-    setWindowTitle(caption);
-}
-
-void TQuillonMainForm::UpdateMenuState()
-{
-    const bool drives = ProjectDB && ProjectDB->DeviceCount > 0;
-    SaveProjToolButton->setEnabled(drives);
-    DevicePropToolButton->setEnabled(drives);
-    OnlineProgToolButton->setEnabled(drives);
-    SetStatusText(1, drives && ProjectDB->Online ? OnlinePanelText : OfflinePanelText);
-    AddDeviceToolButton->setVisible(true);
-    AddDeviceToolButton->setEnabled(true);
-    RemoveDeviceToolButton->setEnabled(drives);
-}
-
-void TQuillonMainForm::ShowAddingDriveStatus(const QString& fileName)
-{
-    SetStatusText(0, QStringLiteral("Adding ") + fileName + QStringLiteral(" to the Workspace"));
-    StatusPanels[0]->repaint();
-}
-
-void TQuillonMainForm::ClearStatusMessage()
-{
-    SetStatusText(0, QString());
-    StatusPanels[0]->repaint();
 }
 
 void TQuillonMainForm::SetStatusText(int panel, const QString& text)

@@ -7,8 +7,11 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QMenuBar;
 class QToolBar;
 class QToolButton;
 class TDeviceType;
@@ -49,8 +52,8 @@ public:
     void PositionDeviceWindow(int Slot);
 
     void UpdateCaption();
-    // The parts of the menu state that exist: the drive-dependent tool-bar
-    // buttons and the online/offline panel.
+    // Enables, shows and ticks the menu items and tool-bar buttons for the
+    // drive count, Online, Connected and Debug; status panel 1.
     void UpdateMenuState();
     void ShowAddingDriveStatus(const QString& fileName);
     void ClearStatusMessage();
@@ -64,6 +67,110 @@ public:
 
     // The image-list index a tool button shows (-1 none).
     static int ImageIndex(const QToolButton* button);
+
+    // --- Menus, tool-bar commands, caption and status bar -----------------
+    // (QuillonMainFormMenus.cpp)
+
+    // Builds MainMenu1 and connects its items and the tool-bar buttons; runs
+    // before the window is laid out, which counts the menu bar's height.
+    void CreateMenus();
+    // Status panel 2: "COM1:9600:Even:250" from the port's current settings.
+    void UpdateCommStatus();
+
+    void NewProjectEvent();
+    void OpenProjectEvent();
+    // Sender: FileSaveItem, SaveProjToolButton or FileSaveAsItem. True when
+    // the workspace was written.
+    bool SaveProjectEvent(QObject* Sender);
+    void FileExitExecute();
+    void EditDPFRegistryItemClick();
+
+    // The work of the commands that other parts of the program supply: the
+    // start-up sequence's new-workspace state and opening a workspace, and
+    // the drive, settings, online, tool, Debug and arrangement commands. Each
+    // command is called with the item or button that was chosen; an empty
+    // one does nothing.
+    struct TCommandHooks {
+        using THandler = std::function<void(QObject* Sender)>;
+        std::function<void(int StartState)> RunWorkspaceSetup;
+        std::function<void(const QString& Path)> OpenWorkspace;
+        THandler Online_OfflineEventClick;
+        THandler CommunicationServerPropertiesItemClick;
+        THandler AddDeviceEvent;
+        THandler RemoveDeviceEvent;
+        THandler DevicePropertiesEvent;
+        THandler EditAdvancedOptionsClick;
+        THandler ParameterSetItemClick;
+        THandler ToolsParameterViewEditItemClick;
+        THandler ToolsParameterMonitorItemClick;
+        THandler ToolsReportsParameterSetItemClick;
+        THandler ToolsCompareParameterSetFiletoDriveItemClick;
+        THandler ToolsCompareSavedFiletoPCBufferItemClick;
+        THandler ToolsCompareParametertoFactoryDefaultClick;
+        THandler ToolsDriveFaultLogItemClick;
+        THandler ToolsOpenReportItemClick;
+        THandler ToolsControlPanelItemClick;
+        THandler ToolsFactoryResetItemClick;
+        THandler ToolsFaultLogItemClick;
+        THandler ChangeLanguage;
+        THandler CommunicationConnectItemClick;
+        THandler CommunicationDisconnectItemClick;
+        THandler DebugCommunicationMenuOptionClick;
+        THandler WindowArrangeByNodeItemClick;
+        THandler WindowArrangeByTypeItemClick;
+    };
+    TCommandHooks Commands;
+
+    // The help context of a menu item (0 none).
+    static int HelpContext(const QAction* item);
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* FileMenuItem = nullptr;
+    QAction* FileNewItem = nullptr;
+    QAction* FileOpenItem = nullptr;
+    QAction* FileSaveItem = nullptr;
+    QAction* FileSaveAsItem = nullptr;
+    QAction* FileExitItem = nullptr;
+    QMenu* ProjectMenuItem = nullptr;
+    QAction* CommunicationOnlineItem = nullptr;
+    QAction* CommunicationOfflineItem = nullptr;
+    QAction* CommunicationServerPropertiesItem = nullptr;
+    QAction* EditAddDeviceItem = nullptr;
+    QAction* EditRemoveDeviceItem = nullptr;
+    QAction* EditDevicePropItem = nullptr;
+    QAction* EditDPFRegistryItem = nullptr;
+    QAction* EditAdvancedOptions = nullptr;
+    QMenu* ToolsMenuItem = nullptr;
+    QAction* SaveParameterSetItem = nullptr;
+    QAction* RestoreParameterSetItem = nullptr;
+    QAction* ToolsParameterViewEditItem = nullptr;
+    QAction* ToolsParameterMonitorItem = nullptr;
+    QMenu* ToolsReportsItem = nullptr;
+    QAction* ToolsReportsParameterSetItem = nullptr;
+    QAction* ToolsCompareParameterSetFiletoDriveItem = nullptr;
+    QAction* ToolsCompareSavedFiletoPCBufferItem = nullptr;
+    QAction* ToolsCompareSavedParameterSettoFactoryDefaultsItem = nullptr;
+    QAction* ToolsDriveFaultLogItem = nullptr;
+    QAction* ToolsOpenReportItem = nullptr;
+    QAction* ToolsControlPanelItem = nullptr;
+    QAction* ToolsFactoryResetItem = nullptr;
+    QAction* ToolsFaultLogItem = nullptr;
+    QMenu* LanguageMenuItem = nullptr;
+    QAction* LanguageItems[5] = {};
+    QMenu* DebugMenuItem = nullptr;
+    QAction* CommunicationConnectItem = nullptr;
+    QAction* CommunicationDisconnectItem = nullptr;
+    QAction* DebugCommunicationMenuOption = nullptr;
+    QMenu* WindowMenuItem = nullptr;
+    QAction* WindowCascadeItem = nullptr;
+    QAction* WindowArrangeByNodeItem = nullptr;
+    QAction* WindowArrangeByTypeItem = nullptr;
+    QMenu* HelpMenuItem = nullptr;
+    QAction* HelpAboutItem = nullptr;
+    // ActionList1
+    QAction* FileExit1 = nullptr;
+    QAction* HelpAbout1 = nullptr;
+    QAction* WindowCascade1 = nullptr;
 
     // Components, named as in the form.
     QMdiArea* MDIClient = nullptr;
@@ -89,6 +196,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks whether to save a modified workspace before it is replaced or the
+    // program ends; false when the user cancelled or the save did not happen.
+    bool SaveModifiedWorkspace(const QString& Question);
+    void FillWindowList();
+
     QToolButton* AddToolButton(const char* name, int designImageIndex);
     void SetImageIndex(QToolButton* button, int index);
 };
