@@ -14,11 +14,13 @@ struct TCommFixture {
     std::unique_ptr<TCommunicationInterface> Comm;
     QStringList Log;
 
-    TCommFixture()
+    TCommFixture() : TCommFixture(std::make_unique<TFakeSerialLine>()) {}
+
+    // On another line (the real serial component); Line is then null.
+    explicit TCommFixture(std::unique_ptr<platform::TSerialLine> port)
     {
-        auto line = std::make_unique<TFakeSerialLine>();
-        Line = line.get();
-        Comm = std::make_unique<TCommunicationInterface>(std::move(line));
+        Line = qobject_cast<TFakeSerialLine*>(port.get());
+        Comm = std::make_unique<TCommunicationInterface>(std::move(port));
         Comm->SetTimeoutMs(100);
         for (int rid = 101; rid <= 113; ++rid)
             Comm->RegisterRequester(rid, nullptr, LoggingHandlers(rid));
