@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -133,10 +134,10 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
         int slot = 0;
         const QStringList fields = line.split(u',');
         for (int k = 0; k < fields.size(); ++k) {
-            // An empty field after a final comma carries no text.
-            if (k > 0 && k == fields.size() - 1 && fields[k].isEmpty())
-                break;
             const QString field = GetField(fields[k], 0);
+            // An empty field after a final comma carries no text.
+            if (k > 0 && k == fields.size() - 1 && field.isEmpty())
+                break;
             if (k == 0) {
                 if (!field.isEmpty())
                     number = StrToInt(field);
@@ -168,10 +169,19 @@ void TDPFDefinition::ReadEnums(const QStringList& Lines)
     EnumCount = lastId + 1;
     Enums.resize(static_cast<size_t>(EnumCount));
 
+    // Each id takes the run of lines at the current position when that run
+    // carries it. An id below the one expected is never reached again, so it
+    // and every line after it are left out; ids without lines stay null.
     qsizetype position = 0;
-    for (int id = 0; id < EnumCount && position < lines.size(); ++id) {
-        if (SplitEnumLine(lines[position]).Id != id)
+    int id = 0;
+    while (id < EnumCount && position < lines.size()) {
+        const int lineId = SplitEnumLine(lines[position]).Id;
+        if (lineId < id)
+            break;
+        if (lineId > id) {
+            id = lineId;
             continue;
+        }
         qsizetype end = position + 1;
         while (end < lines.size() && SplitEnumLine(lines[end]).Id == id)
             ++end;
@@ -185,6 +195,7 @@ void TDPFDefinition::ReadEnums(const QStringList& Lines)
         }
         Enums[static_cast<size_t>(id)] = std::move(enumeration);
         position = end;
+        ++id;
     }
 }
 
@@ -238,12 +249,18 @@ void TDPFDefinition::ReadGroups(const QStringList& Lines)
     GroupCount = static_cast<int>(groups.size());
     AllocateOneBased(Groups, GroupCount, 0);
 
-    // The member walk of group i stops at the first [Parameter List] line of a
-    // higher group, so no walk reads past the first line above GroupCount.
-    QList<int> listGroup;
-    for (const QString& line : list) {
-        listGroup.append(IntField(line, 1));
-        if (listGroup.last() > GroupCount)
+    // The member walk of group i runs from the first [Parameter List] line and
+    // stops at the first line of a higher group. So a line belongs to its group
+    // exactly when no line before it names a higher group; no walk reads past
+    // the first line above GroupCount.
+    QHash<int, QList<qsizetype>> memberLines;
+    int highest = std::numeric_limits<int>::min();
+    for (qsizetype k = 0; GroupCount > 0 && k < list.size(); ++k) {
+        const int group = IntField(list[k], 1);
+        if (group >= highest)
+            memberLines[group].append(k);
+        highest = std::max(highest, group);
+        if (group > GroupCount)
             break;
     }
     const TParameterLookup lookup(*this);
@@ -257,9 +274,7 @@ void TDPFDefinition::ReadGroups(const QStringList& Lines)
         group.Number = number;
         if (!filled[static_cast<size_t>(number)]) {
             filled[static_cast<size_t>(number)] = true;
-            for (qsizetype k = 0; k < listGroup.size() && listGroup[k] <= number; ++k) {
-                if (listGroup[k] != number)
-                    continue;
+            for (const qsizetype k : memberLines.value(number)) {
                 // A member that [Parameters] lacks is left out.
                 if (PARAMETER* member = lookup.Find(IntField(list[k], 2)))
                     group.Parameters.push_back(member);

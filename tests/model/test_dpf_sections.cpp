@@ -105,6 +105,8 @@ private Q_SLOTS:
             << QStringList{"Ohm", "", u"\u00BFx"_qs, "", ""};
         QTest::newRow("a final comma adds no empty text")
             << QStringList{"English, 1"} << "5, Speed," << QStringList{"Speed", "", "", "", ""};
+        QTest::newRow("nor does a final comma and a blank")
+            << QStringList{"English, 1"} << "5, Speed, " << QStringList{"Speed", "", "", "", ""};
         QTest::newRow("an empty middle field is an empty text")
             << QStringList{"English, 1", "Deutsch, 2"} << "5, , Drehzahl" << QStringList{"", "", "Drehzahl", "", ""};
     }
@@ -385,6 +387,23 @@ private Q_SLOTS:
         d.ReadGroups(lines);
         QCOMPARE(MemberNumbers(d.Groups[1].get()), (QList<int>{3, 1}));
         QCOMPARE(MemberNumbers(d.Groups[2].get()), (QList<int>{2, 3}));
+    }
+
+    void memberWalkStopsAtAHigherGroup()
+    {
+        TDPFDefinition d;
+        const QStringList lines = ParameterLines({1, 2, 3}) + QStringList{"[Groups]", "1, 0, 0, , 0", "2, 0, 0, , 0",
+                                                                          "[Parameter List]", "0, 1, 1", "0, 2, 2",
+                                                                          "0, 1, 3", "0, 2, 3"};
+        d.ReadParameters(lines);
+        d.ReadGroups(lines);
+        QCOMPARE(MemberNumbers(d.Groups[1].get()), QList<int>{1});
+        QCOMPARE(MemberNumbers(d.Groups[2].get()), (QList<int>{2, 3}));
+
+        // Without [Groups] lines no member line is read at all.
+        TDPFDefinition none;
+        none.ReadGroups({"[Groups]", "[Parameter List]", "0, x, 1"});
+        QCOMPARE(none.GroupCount, 0);
     }
 
     void controlMap()
