@@ -1,8 +1,178 @@
 #include "DebugCommunicationForm.h"
 
+#include "CommunicationInterface.h"
+#include "Dialogs.h"
+#include "ProjectDatabase.h"
+#include "TextConstants.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
 TDebugCommunicationForm* DebugCommunicationForm = nullptr;
+
+namespace {
+
+const QString NodeAddressInvalid = QStringLiteral("Node Address Invalid.\nPlease Re-Enter.");
+const QString ModbusAddressInvalid = QStringLiteral("Modbus Address Invalid.\nPlease Re-Enter.");
+const QString WriteValueInvalid = QStringLiteral("Write Value Invalid.\nPlease Re-Enter.");
+const QString FunctionInvalid = QStringLiteral("Function Invalid.\nPlease Re-Enter.");
+const QString WriteSuccessful = QStringLiteral("Write Successful");
+
+// A typed decimal number, -1 when the text is not one (or does not fit an int).
+int NumberOrMinusOne(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : -1;
+}
+
+// The register addresses and values of the line are 16 bits wide: a typed
+// number keeps its low 16 bits (65536 is 0, -2 is FFFE). All ones stays
+// refused, which also catches every text that is not a number.
+constexpr quint16 NotANumber = 0xFFFF;
+
+quint16 Low16Bits(int value)
+{
+    return quint16(quint32(value) & 0xFFFFu);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+} // namespace
 
 TDebugCommunicationForm::TDebugCommunicationForm(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("DebugCommunicationForm"));
+    setWindowTitle(QStringLiteral("DebugCommunicationForm"));
+
+    NodeAddressEditBox = MakeEdit(this, "NodeAddressEditBox");
+    FunctionComboBox = new QComboBox(this);
+    FunctionComboBox->setObjectName(QStringLiteral("FunctionComboBox"));
+    FunctionComboBox->setEditable(true);
+    FunctionComboBox->setInsertPolicy(QComboBox::NoInsert);
+    ModbusAddressEditBox = MakeEdit(this, "ModbusAddressEditBox");
+    WriteValueEditBox = MakeEdit(this, "WriteValueEditBox");
+    ResultsEditBox = MakeEdit(this, "ResultsEditBox");
+
+    auto* grid = new QGridLayout;
+    const struct { const char* Name; const char* Text; QWidget* Edit; } rows[] = {
+        {"NodeAddressLabel", "Node Address:", NodeAddressEditBox},
+        {"FunctionLabel", "Function:", FunctionComboBox},
+        {"ModbusAddressLabel", "Modbus Address:", ModbusAddressEditBox},
+        {"WriteValueLabel", "Write Value:", WriteValueEditBox},
+        {"ReturnResultsLabel", "Return Results:", ResultsEditBox},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        auto* label = new QLabel(QLatin1String(r.Text), this);
+        label->setObjectName(QLatin1String(r.Name));
+        label->setBuddy(r.Edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(r.Edit, row, 1);
+        ++row;
+    }
+
+    SendButton = new QPushButton(QStringLiteral("Send Modbus Message"), this);
+    SendButton->setObjectName(QStringLiteral("SendButton"));
+    connect(SendButton, &QPushButton::clicked, this, &TDebugCommunicationForm::SendButtonClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(SendButton);
+
+    if (CommunicationInterface) {
+        CommunicationInterface->RegisterRequester(
+            ridDebugCommunication, this,
+            {[this](quint16 node, quint16 address, quint16 count, const qint16* values) {
+                 OnReadReply(node, address, count, values);
+             },
+             [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
+                 OnError(node, address, count, code, text);
+             },
+             [this] { OnWriteReply(); }});
+    }
+}
+
+void TDebugCommunicationForm::showEvent(QShowEvent* event)
+{
+    FormShow();
+    platform::TModalForm::showEvent(event);
+}
+
+void TDebugCommunicationForm::FormShow()
+{
+    FunctionComboBox->clear();
+    FunctionComboBox->addItem(txt::ReadHoldingRegister);
+    FunctionComboBox->addItem(txt::PresetHoldingRegister);
+    FunctionComboBox->setCurrentIndex(-1);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize area = screen->size();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+}
+
+void TDebugCommunicationForm::Refuse(const QString& text)
+{
+    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Warning);
+}
+
+void TDebugCommunicationForm::SendButtonClick()
+{
+    ResultsEditBox->clear();
+
+    // The whole number is range-checked, never a 16-bit remainder of it, so
+    // 65537 does not reach node 1.
+    const int node = NumberOrMinusOne(NodeAddressEditBox->text());
+    if (!ProjectDB || !ProjectDB->IsNodeAddressAccepted(node))
+        return Refuse(NodeAddressInvalid);
+
+    const quint16 address = Low16Bits(NumberOrMinusOne(ModbusAddressEditBox->text()));
+    if (address == NotANumber)
+        return Refuse(ModbusAddressInvalid);
+
+    const QString function = FunctionComboBox->currentText();
+    if (function == txt::PresetHoldingRegister) {
+        const quint16 value = Low16Bits(NumberOrMinusOne(WriteValueEditBox->text()));
+        if (value == NotANumber)
+            return Refuse(WriteValueInvalid);
+        WriteValue = qint16(value);
+        if (CommunicationInterface)
+            CommunicationInterface->PresetHoldingRegisters(quint16(node), address, 1, &WriteValue,
+                                                           ridDebugCommunication);
+        return;
+    }
+    if (function == txt::ReadHoldingRegister) {
+        if (CommunicationInterface)
+            CommunicationInterface->ReadHoldingRegisters(quint16(node), address, 1, ridDebugCommunication);
+        return;
+    }
+    Refuse(FunctionInvalid);
+}
+
+void TDebugCommunicationForm::OnReadReply(quint16, quint16, quint16 Count, const qint16* Values)
+{
+    if (Count >= 1 && Values)
+        ResultsEditBox->setText(QString::number(quint16(Values[0])));
+}
+
+void TDebugCommunicationForm::OnError(quint16, quint16, quint16, int, const QString& ErrorText)
+{
+    ResultsEditBox->setText(ErrorText);
+}
+
+void TDebugCommunicationForm::OnWriteReply()
+{
+    ResultsEditBox->setText(WriteSuccessful);
 }
