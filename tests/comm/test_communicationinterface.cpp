@@ -32,6 +32,7 @@ private Q_SLOTS:
     void echoOfTheRequestIsSkipped_data();
     void echoOfTheRequestIsSkipped();
     void bytesWhileIdleAreDiscarded();
+    void longBurstOfNoiseIsCountedNotStored();
 
     void sendOnAClosedPortFailsFromTheEventLoop();
     void nextRequestReopensAClosedPort();
@@ -333,6 +334,19 @@ void TestCommunicationInterface::bytesWhileIdleAreDiscarded()
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
     f.AnswerRead({2});
     QCOMPARE(f.Log, QStringList{"112 read 1 1 1: 2"});
+}
+
+void TestCommunicationInterface::longBurstOfNoiseIsCountedNotStored()
+{
+    TCommFixture f;
+    f.OpenWithoutEcho();
+    f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
+    const QByteArray noise(1000, char(0x55));
+    f.Line->Receive(noise);
+    QCOMPARE(f.Comm->RxCount, 1000);
+    QVERIFY(f.Comm->Busy);
+    f.AnswerRead({6});  // the reply still gets through after the noise
+    QCOMPARE(f.Log, QStringList{"112 read 1 1 1: 6"});
 }
 
 // --- The port's life ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "FakeSerialLine.h"
 #include "Modbus.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void portFailureIsDeliveredFromTheEventLoop();
     void portFailureThenResendSucceeds();
     void abandonedTransactionNeverDispatches();
+    void garbageOnTheLineEndsEveryTransactionOnce();
 };
 
 void TestModbus::crcOfThePublishedExample()
@@ -269,6 +271,40 @@ void TestModbus::abandonedTransactionNeverDispatches()
     e.Modbus.Abandon();
     QTest::qWait(20);
     QVERIFY(e.Client.Results.isEmpty());
+}
+
+void TestModbus::garbageOnTheLineEndsEveryTransactionOnce()
+{
+    // Random chunks, some starting with the node byte so the parser goes deep,
+    // and time-outs: each transaction ends in exactly one result after at
+    // most three transmissions.
+    QRandomGenerator random(20240517);
+    TEngine e;
+    for (int transaction = 1; transaction <= 300; ++transaction) {
+        const int function = QList<int>{3, 6, 16}[random.bounded(3)];
+        const qint16 values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        const int sentBefore = int(e.Line.Sent.size());
+        e.Modbus.SendRequest(quint8(function), 5, quint16(random.bounded(1, 65536)), quint16(random.bounded(1, 9)),
+                             values, 105);
+        while (e.Client.Results.size() < transaction) {
+            if (random.bounded(4) == 0) {
+                QVERIFY(e.Line.FireTimer());
+                continue;
+            }
+            QByteArray chunk(random.bounded(1, 40), Qt::Uninitialized);
+            for (char& c : chunk)
+                c = char(random.bounded(256));
+            if (random.bounded(2))
+                chunk[0] = char(5);
+            if (random.bounded(3) == 0 && chunk.size() > 1)
+                chunk[1] = char(random.bounded(2) ? function : 0x80 | function);
+            e.Feed(chunk);
+        }
+        QCOMPARE(e.Client.Results.size(), transaction);
+        QVERIFY(e.Line.Sent.size() - sentBefore <= TModbus::MaxTransmissions);
+        QVERIFY(!e.Line.TimerArmed);
+        QVERIFY(!e.Modbus.Outstanding());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModbus)
