@@ -1,0 +1,171 @@
+// A drive window's cells must not outlive it: closing the window or replacing
+// its buffer takes every monitor entry and monitor polling entry of it away.
+// Run under AddressSanitizer, a stale pointer shows as a use after free.
+#include "AppFixture.h"
+#include "CommunicationInterface.h"
+#include "Parameter.h"
+#include "ParameterData.h"
+
+#include <QMdiArea>
+#include <QTimer>
+
+class TestDriveLifetime : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void closingADriveDropsItsMonitorAndPollingEntries();
+    void replacingTheBufferDropsItsMonitorEntries();
+    void closingAllDrivesEmptiesTheMonitor();
+    void removingASlotKeepsTheOthersInPlace();
+    void programEndsWithDrivesAndMonitorEntries();
+
+private:
+    // Monitors parameters of drives A (node 1) and B (node 2) and polls them
+    // the way the parameter monitor does: one list entry per register.
+    void MonitorAndPoll();
+    int PollingEntriesOf(int node) const;
+    void FreeClosedWindows() const { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<TAppFixture> App;
+    TQuillonDeviceForm* A = nullptr;
+    TQuillonDeviceForm* B = nullptr;
+};
+
+void TestDriveLifetime::init()
+{
+    App = std::make_unique<TAppFixture>();
+    A = App->AddDrive(QStringLiteral("A"), 1);
+    B = App->AddDrive(QStringLiteral("B"), 2);
+}
+
+void TestDriveLifetime::cleanup()
+{
+    App.reset();
+}
+
+void TestDriveLifetime::MonitorAndPoll()
+{
+    // Rows: 1 A's clock (2 registers), 2 B's speed, 3 A's model name (4 registers).
+    ProjectDB->LoadMonitorEntries({QStringLiteral("@@|A|1|804|64|\n"), QStringLiteral("@@|B|2|205|16|\n"),
+                                   QStringLiteral("@@|A|1|101|1|\n")});
+    QCOMPARE(ProjectDB->MonitorEntryCount, 7);
+    for (const auto& entry : ProjectDB->MonitorEntries)
+        CommunicationInterface->AddScanItem(entry->Device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
+                                            1000, ridCustomMonitor);
+    // Another requester's entry on A stays its own business.
+    CommunicationInterface->AddScanItem(1, 300, 1000, ridParameterConfig);
+    // No cycle runs in these tests: there is no drive on the line.
+    CommunicationInterface->Timer1->stop();
+}
+
+int TestDriveLifetime::PollingEntriesOf(int node) const
+{
+    int count = 0;
+    for (int i = 0; i < CommunicationInterface->ScanList.Count(); ++i) {
+        const t_scanlist& entry = CommunicationInterface->ScanList[i];
+        if (entry.Node == node && entry.RequesterId == ridCustomMonitor)
+            ++count;
+    }
+    return count;
+}
+
+void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
+{
+    MonitorAndPoll();
+    QCOMPARE(PollingEntriesOf(1), 6);
+    A->CloseWindow();
+    FreeClosedWindows();
+
+    QCOMPARE(ProjectDB->DeviceCount, 1);
+    QCOMPARE(ProjectDB->DeviceForms[0], B);
+    QCOMPARE(ProjectDB->MonitorEntryCount, 1);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 1);
+    const TMonitorEntry& left = *ProjectDB->MonitorEntries[0];
+    QCOMPARE(left.Row, 1);
+    QCOMPARE(left.Device, B->Device.get());
+    QCOMPARE(left.Data->Value, B->Cell(16)->Value);
+    QCOMPARE(PollingEntriesOf(1), 0);
+    QCOMPARE(PollingEntriesOf(2), 1);
+    QCOMPARE(CommunicationInterface->ScanList.Count(), 2);
+    QCOMPARE(QuillonMainForm->MDIClient->subWindowList().size(), 1);
+
+    // The workspace written now names only what is left.
+    const QString path = App->Folder.Path(QStringLiteral("Workspace/after.qws"));
+    QVERIFY(ProjectDB->WriteWorkspaceFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("|\r\n@@|B|2|205|16|\r\n"));
+}
+
+void TestDriveLifetime::replacingTheBufferDropsItsMonitorEntries()
+{
+    MonitorAndPoll();
+    int replaced = 0;
+    connect(B, &TQuillonDeviceForm::BufferAboutToBeReplaced, this, [&](TQuillonDeviceForm* form) {
+        QCOMPARE(form, B);
+        QVERIFY(form->Cell(16));   // the cells are still there while listeners let go
+        ++replaced;
+    });
+    // What a change of the drive's DPF file does.
+    B->FreeParameterData();
+    B->AllocateParameterData();
+
+    QCOMPARE(replaced, 1);
+    QCOMPARE(ProjectDB->MonitorEntryCount, 6);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 2);
+    QCOMPARE(ProjectDB->MonitorEntries.back()->Row, 2);
+    for (const auto& entry : ProjectDB->MonitorEntries)
+        QCOMPARE(entry->Device, A->Device.get());
+    QCOMPARE(PollingEntriesOf(2), 0);
+    QCOMPARE(B->Cell(16)->Value, quint16(0));
+    QCOMPARE(B->ParameterCount, 70);
+}
+
+void TestDriveLifetime::closingAllDrivesEmptiesTheMonitor()
+{
+    MonitorAndPoll();
+    int closing = 0;
+    connect(A, &TQuillonDeviceForm::AboutToClose, this, [&] { ++closing; });
+    ProjectDB->CloseAllDeviceForms();
+    FreeClosedWindows();
+    QCOMPARE(closing, 1);
+    QCOMPARE(ProjectDB->DeviceCount, 0);
+    QCOMPARE(ProjectDB->MonitorEntryCount, 0);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 0);
+    QVERIFY(ProjectDB->MonitorEntries.empty());
+    QCOMPARE(PollingEntriesOf(1) + PollingEntriesOf(2), 0);
+    QVERIFY(QuillonMainForm->MDIClient->subWindowList().isEmpty());
+    // The definitions stay cached for the next workspace.
+    QCOMPARE(ProjectDB->DPFDefinitionCount, 1);
+}
+
+void TestDriveLifetime::removingASlotKeepsTheOthersInPlace()
+{
+    TQuillonDeviceForm* c = App->AddDrive(QStringLiteral("C"), 3);
+    TQuillonDeviceForm* d = App->AddDrive(QStringLiteral("D"), 4);
+    const QPoint cAt(c->Left(), c->Top());
+    B->CloseWindow();
+    QCOMPARE(ProjectDB->DeviceCount, 3);
+    QCOMPARE(ProjectDB->DeviceForms[1], c);
+    QCOMPARE(ProjectDB->DeviceForms[2], d);
+    QVERIFY(!ProjectDB->DeviceForms[3]);
+    QCOMPARE(QPoint(c->Left(), c->Top()), cAt);
+    // Slots outside the used ones are ignored.
+    ProjectDB->RemoveDeviceSlot(3);
+    ProjectDB->RemoveDeviceSlot(-1);
+    QCOMPARE(ProjectDB->DeviceCount, 3);
+}
+
+void TestDriveLifetime::programEndsWithDrivesAndMonitorEntries()
+{
+    MonitorAndPoll();
+    // The windows go first, the main window and its store last; nothing in
+    // between may reach a freed drive.
+    App.reset();
+    QVERIFY(!ProjectDB);
+    QVERIFY(!CommunicationInterface);
+}
+
+QTEST_MAIN(TestDriveLifetime)
+#include "test_drive_lifetime.moc"

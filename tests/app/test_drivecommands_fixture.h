@@ -1,0 +1,84 @@
+#pragma once
+// The program's windows on a program folder, with the serial port on a
+// simulated drive line (COM3), and DPF files of other drive kinds made from
+// the sample file.
+#include "AppFixture.h"
+#include "CommunicationInterface.h"
+#include "Registry.h"
+#include "SimulatedDriveLine.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+
+class TDriveLineFixture {
+public:
+    // The user's reply time-out in these tests.
+    static constexpr int UserTimeoutMs = 250;
+
+    TDriveLineFixture()
+    {
+        Line = std::make_unique<TSimulatedDriveLine>();
+        if (!Line->IsValid())
+            qFatal("no pseudo-terminal");
+        App = std::make_unique<TAppFixture>();
+        platform::TRegistryStore registry(App->Folder.RegistryPath);
+        if (!registry.Load())
+            qFatal("cannot read the registry file");
+        registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM3"), Line->SlavePath());
+        if (!registry.Save())
+            qFatal("cannot write the registry file");
+        CommunicationInterface->SetComPort(3);
+        CommunicationInterface->SetTimeoutMs(UserTimeoutMs);
+        CommunicationInterface->OpenPort();
+        if (!QTest::qWaitFor([] { return !CommunicationInterface->EchoProbeActive; }, 10000))
+            qFatal("the echo probe did not end");
+        Line->Requests.clear();
+    }
+    ~TDriveLineFixture()
+    {
+        App.reset();
+        Line.reset();
+    }
+
+    TScriptedResponder& Responder() { return *App->Responder; }
+
+    // A copy of the sample DPF file in DPF/ with other identification codes
+    // and its factory-reset parameter (number 55) at another register.
+    QString WriteDPF(const QString& name, quint16 product, quint16 application = 1, quint16 revision = 3,
+                     int factoryResetRegister = 40607)
+    {
+        QFile sample(App->Folder.SampleDPF());
+        if (!sample.open(QIODevice::ReadOnly))
+            qFatal("cannot read the sample DPF file");
+        QByteArray text = sample.readAll();
+        text.replace("Product,\t200,", "Product,\t" + QByteArray::number(product) + ',');
+        text.replace("Application,\t1,", "Application,\t" + QByteArray::number(application) + ',');
+        text.replace("Revision,\t3,", "Revision,\t" + QByteArray::number(revision) + ',');
+        text.replace("40607,", QByteArray::number(factoryResetRegister) + ',');
+        const QString path = App->Folder.Path(QStringLiteral("DPF/") + name);
+        QFile copy(path);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size())
+            qFatal("cannot write a DPF file");
+        return path;
+    }
+
+    // A drive window for a DPF file, made the current drive window.
+    TQuillonDeviceForm* AddActiveDrive(const QString& name, qint16 node, const QString& dpf = QString())
+    {
+        TQuillonDeviceForm* form = App->AddDrive(name, node, dpf);
+        Activate(form);
+        return form;
+    }
+
+    static void Activate(TQuillonDeviceForm* form)
+    {
+        QuillonMainForm->MDIClient->setActiveSubWindow(form->SubWindow());
+        if (QuillonMainForm->ActiveDeviceForm() != form)
+            qFatal("the drive window did not become the current one");
+    }
+
+    std::unique_ptr<TSimulatedDriveLine> Line;
+    std::unique_ptr<TAppFixture> App;
+};
