@@ -1,6 +1,7 @@
 #pragma once
 // A communication interface on a serial line in memory, with handlers for
 // every requester code that log what they receive.
+#include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
 #include "Modbus.h"
@@ -24,6 +25,20 @@ struct TCommFixture {
         Comm->SetTimeoutMs(100);
         for (int rid = 101; rid <= 113; ++rid)
             Comm->RegisterRequester(rid, nullptr, LoggingHandlers(rid));
+    }
+
+    // The real serial component on COMn = device (a registry file at
+    // registryPath says so), port opened and its echo probe over.
+    static std::unique_ptr<TCommFixture> OnDevice(const QString& registryPath, int com, const QString& device)
+    {
+        if (!UseComPortRegistry(registryPath, {{com, device}}))
+            return nullptr;
+        auto f = std::make_unique<TCommFixture>(std::make_unique<platform::TSerialPort>());
+        f->Comm->SetComPort(quint16(com));
+        f->Comm->SetBaudRate(19200);
+        f->Comm->SetParity(QStringLiteral("Even"));
+        f->Comm->OpenPort();
+        return f;
     }
 
     TRequesterHandlers LoggingHandlers(int rid)

@@ -4,7 +4,6 @@
 #include "CommFixture.h"
 #include "SimulatedDriveLine.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,17 +29,8 @@ class TestDriveLine : public QObject {
     void Connect(bool echo)
     {
         Sim->Echo = echo;
-        const QString registry = Dir.filePath("Registry.ini");
-        QFile file(registry);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[ComPorts]\r\nCOM5=%1\r\n").arg(Sim->SlavePath()).toUtf8());
-        file.close();
-        qputenv("QUILLON_REGISTRY", registry.toUtf8());
-        F = std::make_unique<TCommFixture>(std::make_unique<platform::TSerialPort>());
-        F->Comm->SetComPort(5);
-        F->Comm->SetBaudRate(19200);
-        F->Comm->SetParity("Even");
-        F->Comm->OpenPort();
+        F = TCommFixture::OnDevice(Dir.filePath("Registry.ini"), 5, Sim->SlavePath());
+        QVERIFY(F);
         QTRY_VERIFY_WITH_TIMEOUT(!F->Comm->Busy, Patience);
         QCOMPARE(F->Comm->EchoMode, echo);
     }

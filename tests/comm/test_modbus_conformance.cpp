@@ -4,7 +4,6 @@
 #include "CommFixture.h"
 #include "PseudoTerminal.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,18 +169,9 @@ void TestModbusConformance::masterAgainstLibmodbusServer()
     server.SetRegister(2, 0xFFFF);
     server.SetRegister(3, 7);
 
-    const QString registry = Dir.filePath("Registry.ini");
-    QFile file(registry);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("[ComPorts]\r\nCOM2=%1\r\n").arg(ours.SlavePath()).toUtf8());
-    file.close();
-    qputenv("QUILLON_REGISTRY", registry.toUtf8());
-
-    TCommFixture f(std::make_unique<platform::TSerialPort>());
-    f.Comm->SetComPort(2);
-    f.Comm->SetBaudRate(19200);
-    f.Comm->SetParity("Even");
-    f.Comm->OpenPort();
+    const std::unique_ptr<TCommFixture> fixture = TCommFixture::OnDevice(Dir.filePath("Registry.ini"), 2, ours.SlavePath());
+    QVERIFY(fixture);
+    TCommFixture& f = *fixture;
     // The echo probe is no Modbus frame: the server reports a bad CRC and goes on.
     QTRY_VERIFY_WITH_TIMEOUT(!f.Comm->Busy, Patience);
     QVERIFY(!f.Comm->EchoMode);

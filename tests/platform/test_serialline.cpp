@@ -1,4 +1,5 @@
 // The COM-port map and the serial component on a pseudo-terminal.
+#include "ComPortRegistry.h"
 #include "ComPorts.h"
 #include "PseudoTerminal.h"
 #include "SerialPort.h"
@@ -17,17 +18,9 @@ class TestSerialLine : public QObject {
 
     QTemporaryDir Dir;
 
-    // A registry file whose ComPorts section names the devices.
     void UseRegistry(const QMap<int, QString>& ports)
     {
-        const QString path = Dir.filePath(QStringLiteral("Registry.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Server]\r\nSpeed=9600\r\n[ComPorts]\r\n");
-        for (auto it = ports.cbegin(); it != ports.cend(); ++it)
-            file.write(QStringLiteral("COM%1=%2\r\n").arg(it.key()).arg(it.value()).toUtf8());
-        file.close();
-        qputenv("QUILLON_REGISTRY", path.toUtf8());
+        QVERIFY(UseComPortRegistry(Dir.filePath(QStringLiteral("Registry.ini")), ports));
     }
 
 private Q_SLOTS:
