@@ -6,6 +6,7 @@
 #include "SerialPort.h"
 #include "TextConstants.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -381,16 +382,13 @@ void TCommunicationInterface::OpenPort()
         // handles the failure itself.
         if (dialog && !dialog->isVisible()) {
             int result = platform::mrNone;
-            InOpenPortDialog = true;
-            try {
+            {
+                InOpenPortDialog = true;
+                const auto restore = qScopeGuard([this] { InOpenPortDialog = false; });
                 do
                     result = dialog->ShowModal();
                 while (result != platform::mrOk && result != platform::mrCancel);
-            } catch (...) {
-                InOpenPortDialog = false;
-                throw;
             }
-            InOpenPortDialog = false;
             if (result == platform::mrOk) {
                 SetBaudRate(dialog->BaudRate);
                 SetParity(dialog->Parity);
@@ -414,8 +412,8 @@ void TCommunicationInterface::AbandonCutOffTransaction()
     PollReadOutstanding = false;
     if (!Modbus.Outstanding())
         return;
-    const quint16 node = Modbus.TxFrame.Bytes[0];
-    const quint16 address = quint16((Modbus.TxFrame.Bytes[2] << 8 | Modbus.TxFrame.Bytes[3]) + 1);
+    const quint16 node = Modbus.TxFrame.Node();
+    const quint16 address = Modbus.TxFrame.Address();
     const quint16 count = Modbus.RequestCount;
     const int requesterId = Modbus.RequesterId;
     Modbus.Abandon();

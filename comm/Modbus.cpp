@@ -50,11 +50,6 @@ QByteArray Hex(const quint8* data, int length)
     return QByteArray(reinterpret_cast<const char*>(data), length).toHex(' ');
 }
 
-quint16 WireAddressOf(const TRequestFrame& frame)
-{
-    return quint16(frame.Bytes[2] << 8 | frame.Bytes[3]);
-}
-
 } // namespace
 
 quint16 CalcCRC16(const quint8* data, int length)
@@ -126,7 +121,7 @@ TReplyParser::TStep TReplyParser::Feed(quint8 byte)
     const quint8 function = Request.Bytes[1];
     switch (RxState) {
     case 0:  // waiting for the request's node; anything else is noise
-        if (byte != Request.Bytes[0])
+        if (byte != Request.Node())
             return NeedMore;
         RxValueIndex = 0;
         SecondByte = false;
@@ -157,7 +152,7 @@ TReplyParser::TStep TReplyParser::Feed(quint8 byte)
             return Fail(ceInvalidResponse);
         ExpectedDataBytes = byte;
         DataBytesSeen = 0;
-        WireAddress = WireAddressOf(Request);
+        WireAddress = Request.WireAddress();
         RxState = ExpectedDataBytes == 0 ? 4 : 3;
         return NeedMore;
     case 3:
@@ -198,7 +193,7 @@ TReplyParser::TStep TReplyParser::Feed(quint8 byte)
         }
         EchoAddress = quint16(EchoAddress | byte);
         SecondByte = false;
-        WireAddress = WireAddressOf(Request);
+        WireAddress = Request.WireAddress();
         if (EchoAddress != WireAddress)
             return Fail(ceInvalidResponse);
         RxState = 6;
@@ -220,7 +215,7 @@ TReplyParser::TStep TReplyParser::Feed(quint8 byte)
         if (byte == 0)
             return Fail(ceInvalidResponse);
         ErrorCode = byte;
-        WireAddress = WireAddressOf(Request);
+        WireAddress = Request.WireAddress();
         RxState = 4;
         return NeedMore;
     }
@@ -297,7 +292,7 @@ void TModbus::OnTimeout()
         return;  // a stale timer event: nothing to resend
     StopReplyTimer();
     ErrorCode = ceTimeout;
-    qCInfo(lcComm) << "reply time-out, node" << TxFrame.Bytes[0];
+    qCInfo(lcComm) << "reply time-out, node" << TxFrame.Node();
     RetryOrFail();
 }
 
@@ -362,6 +357,6 @@ void TModbus::RetryOrFail()
     Active = false;
     RetryCount = 0;
     ++Generation;
-    Client.DispatchError(TxFrame.Bytes[0], quint16(WireAddressOf(TxFrame) + 1), RequestCount, ErrorCode,
+    Client.DispatchError(TxFrame.Node(), TxFrame.Address(), RequestCount, ErrorCode,
                          GetErrorText(ErrorCode), RequesterId);
 }

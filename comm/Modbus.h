@@ -26,6 +26,11 @@ quint16 CalcCRC16(const quint8* data, int length);
 struct TRequestFrame {
     std::array<quint8, 26> Bytes{};
     quint8 Length = 0;  // CRC included
+
+    quint8 Node() const { return Bytes[0]; }
+    quint16 WireAddress() const { return quint16(Bytes[2] << 8 | Bytes[3]); }
+    // The caller's 1-based register address.
+    quint16 Address() const { return quint16(WireAddress() + 1); }
 };
 
 // address is 1-based; the wire carries address - 1. values: the first value

@@ -62,6 +62,15 @@ TSerialPort::TSerialPort(QObject* parent)
     // Queued: QSerialPort does not emit readyRead again while one of its slots
     // runs, so a message box inside a reply handler would strand later bytes.
     connect(Port, &QSerialPort::readyRead, this, &TSerialPort::PortReadyRead, Qt::QueuedConnection);
+    // A device that went away (an unplugged adapter, a hung-up terminal) is
+    // closed: its read notifier would otherwise fire without end, and the next
+    // send fails as a port failure instead of vanishing into the driver.
+    connect(Port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !Port->isOpen())
+            return;
+        qCWarning(lcSerial) << "COM" << ComNumber() << "failed:" << Port->errorString();
+        Port->close();
+    });
 }
 
 TSerialPort::~TSerialPort()

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void timerTriggerCountsTicks();
     void closedPortRefusesToSend();
     void otherComNumberReopensThere();
+    void vanishedDeviceIsClosed();
 };
 
 void TestSerialLine::devices_data()
@@ -199,6 +200,19 @@ void TestSerialLine::otherComNumberReopensThere()
     const quint8 byte = 0x42;
     port.PutBlock(&byte, 1);
     QTRY_COMPARE(atSecond.size(), 1);
+}
+
+void TestSerialLine::vanishedDeviceIsClosed()
+{
+    auto pty = std::make_unique<TPseudoTerminal>();
+    UseRegistry({{5, pty->SlavePath()}});
+    TSerialPort port;
+    port.SetComNumber(5);
+    port.AddTimerTrigger();
+    pty.reset();  // the other end hangs up, as an unplugged adapter does
+    QTRY_VERIFY(!port.IsOpen());
+    const quint8 byte = 0x42;
+    QVERIFY_THROWS_EXCEPTION(ESerialPortError, port.PutBlock(&byte, 1));
 }
 
 QTEST_GUILESS_MAIN(TestSerialLine)
