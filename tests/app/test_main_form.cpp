@@ -55,10 +55,12 @@ void TestMainForm::layoutFollowsTheScreen()
     // The status panels are cut from the design width, whatever the screen.
     QCOMPARE(form.StatusPanels[0]->width(), 509);
     QCOMPARE(form.StatusPanels[1]->width(), 72);
-    // Three columns and two rows between tool bar and status bar, less 16 pixels.
+    // Three columns and two rows of the client area (below the menu bar)
+    // between tool bar and status bar, less 16 pixels.
+    const int menuHeight = form.menuWidget() ? form.menuWidget()->sizeHint().height() : 0;
     QCOMPARE(form.DeviceWindowWidth, (window.width() - 16) / 3);
-    QCOMPARE(form.DeviceWindowHeight,
-             (window.height() - TQuillonMainForm::ToolBarHeight - form.StatusBar->sizeHint().height() - 16) / 2);
+    QCOMPARE(form.DeviceWindowHeight, (window.height() - menuHeight - TQuillonMainForm::ToolBarHeight
+                                       - form.StatusBar->sizeHint().height() - 16) / 2);
     QCOMPARE(GraphicsPath, folder.Path(QStringLiteral("Graphics/")));
     QCOMPARE(HTMLReportsPath, folder.Path(QStringLiteral("HTMLReports/")));
     QVERIFY(ProjectDB);
