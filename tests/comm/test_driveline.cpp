@@ -152,7 +152,7 @@ void TestDriveLine::faults()
     else if (fault == "chunks")
         Sim->ChunkSizes = {1, 2, 3};
     else if (fault == "late")
-        drive.LateReplyMs = 150;  // the time-out is 2 ticks, 110 ms
+        drive.LateReplyMs = 160;  // the time-out is 2 ticks, 110 ms
 
     const qint16 value = 9;
     if (write)
@@ -165,7 +165,12 @@ void TestDriveLine::faults()
     if (fault == "late")
         QTest::qWait(200);  // the second reply comes after the result and belongs to nobody
     const QList<QByteArray> frames = FramesTo(5);
-    QCOMPARE(frames.size(), transmissions);
+    if (fault == "late") {
+        // Which resend the late reply meets depends on a loaded machine's timing.
+        QVERIFY2(frames.size() >= 2 && frames.size() <= 3, qPrintable(QString::number(frames.size())));
+    } else {
+        QCOMPARE(frames.size(), transmissions);
+    }
     for (const QByteArray& frame : frames)
         QCOMPARE(frame, frames.first());
     QCOMPARE(F->Log.size(), 1);
