@@ -1,8 +1,836 @@
 #include "ParameterConfigForm.h"
 
+#include "CommunicationInterface.h"
+#include "DPFDefinition.h"
+#include "DeviceType.h"
+#include "Dialogs.h"
+#include "ParameterData.h"
+#include "ParameterModificationDialog.h"
+#include "Paths.h"
+#include "ProjectDatabase.h"
+#include "QuillonDeviceForm.h"
+#include "QuillonMainForm.h"
+#include "TextConstants.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
 TParameterConfigForm* ParameterConfigForm = nullptr;
+
+namespace {
+
+const QString CaptionPrefix = QStringLiteral("Parameter View/Edit - ");
+const QString OnlineHint = QStringLiteral("Offline(Disconnect)|Click to Allow programming to a Local Buffer.");
+const QString OfflineHint = QStringLiteral("Online(Connect)|Click to Allow direct programming to drive parameters.");
+const char* const ColumnTitles[TParameterConfigForm::ColumnCount] = {"Number",  "Parameter Name", "Current Value",
+                                                                      "Units",   "Minimum",        "Maximum"};
+enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
+
+// The fixed limits of the date and time types, as raw register values.
+constexpr quint16 DateMinimum = 33;       // 1/1/00
+constexpr quint16 DateMaximum = 51103;    // 12/31/99
+constexpr quint16 TimeHighMinimum = 32;   // Sunday, 0 h
+constexpr quint16 TimeLowMinimum = 0;
+constexpr quint16 TimeHighMaximum = 61015;
+constexpr quint16 TimeLowMaximum = 60416;
+
+// Tree nodes hold their group or parameter.
+constexpr int GroupRole = Qt::UserRole;
+constexpr int ParameterRole = Qt::UserRole + 1;
+
+bool IsTextType(int type)
+{
+    return type == ptText8 || type == ptText11;
+}
+
+bool IsTimeType(int type)
+{
+    return type >= ptWeekdayTime && type <= ptWeekdayHourMinute;
+}
+
+// The short hint before "|", the long one after it.
+void SetHint(QWidget* widget, const QString& hint)
+{
+    widget->setToolTip(hint.section(u'|', 0, 0));
+    widget->setStatusTip(hint.section(u'|', 1));
+}
+
+// Draws the grid's cells in the colours of the cells they carry, text on one
+// line 2 pixels from the left edge.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TParameterConfigForm* form) : QStyledItemDelegate(form), Form(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto colours = TParameterConfigForm::CellColours(Form->RowObject(index.row() + 1));
+        painter->save();
+        painter->fillRect(option.rect, colours.Brush);
+        painter->setPen(colours.Text);
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+
+private:
+    TParameterConfigForm* Form;
+};
+
+} // namespace
+
+void ShowDPFHelp(const QString& helpFile, int context, bool documentsToo)
+{
+    const QString name = platform::BareFileName(helpFile.trimmed()).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return;
+    const QString path = HelpFilesPath + name;
+    if (documentsToo && name.endsWith(QLatin1String("pdf"), Qt::CaseSensitive)) {
+        if (!platform::OpenDocument(path))
+            platform::MessageBox(txt::AcrobatError, txt::Error, platform::TMsgIcon::None, platform::mbOK);
+        return;
+    }
+    platform::ShowHelp(path, context);
+}
 
 TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("ParameterConfigForm"));
+    resize(800, 500);
+
+    ParamConfigToolBar = new QToolBar(this);
+    ParamConfigToolBar->setObjectName(QStringLiteral("ParamConfigToolBar"));
+    ParamConfigToolBar->setIconSize(QSize(38, 34));
+    ParamOnline_OfflineToolButton = new QToolButton(ParamConfigToolBar);
+    ParamOnline_OfflineToolButton->setObjectName(QStringLiteral("ParamOnline_OfflineToolButton"));
+    ParamOnline_OfflineToolButton->setFixedSize(45, 40);
+    ParamConfigToolBar->addWidget(ParamOnline_OfflineToolButton);
+
+    ParameterConfigTreeView = new QTreeWidget(this);
+    ParameterConfigTreeView->setObjectName(QStringLiteral("ParameterConfigTreeView"));
+    ParameterConfigTreeView->setHeaderHidden(true);
+    ParameterConfigTreeView->setIndentation(19);
+    ParameterConfigTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ParameterConfigTreeView->viewport()->installEventFilter(this);
+
+    ParameterConfigStringGrid = new QTableWidget(this);
+    ParameterConfigStringGrid->setObjectName(QStringLiteral("ParameterConfigStringGrid"));
+    ParameterConfigStringGrid->setColumnCount(ColumnCount);
+    QStringList titles;
+    for (const char* title : ColumnTitles)
+        titles << QString::fromLatin1(title);
+    ParameterConfigStringGrid->setHorizontalHeaderLabels(titles);
+    ParameterConfigStringGrid->verticalHeader()->hide();
+    ParameterConfigStringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ParameterConfigStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ParameterConfigStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ParameterConfigStringGrid->setWordWrap(false);
+    ParameterConfigStringGrid->setItemDelegate(new TGridDelegate(this));
+    ParameterConfigStringGrid->viewport()->installEventFilter(this);
+
+    ParameterConfigDataUpdateTimer = new QTimer(this);
+    ParameterConfigDataUpdateTimer->setObjectName(QStringLiteral("ParameterConfigDataUpdateTimer"));
+    ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
+
+    connect(ParamOnline_OfflineToolButton, &QToolButton::clicked, this,
+            &TParameterConfigForm::ParamOnline_OfflineToolButtonClick);
+    connect(ParameterConfigTreeView, &QTreeWidget::currentItemChanged, this,
+            &TParameterConfigForm::ParameterConfigTreeViewClick);
+    connect(ParameterConfigDataUpdateTimer, &QTimer::timeout, this,
+            &TParameterConfigForm::ParameterConfigDataUpdateTimerTimer);
+
+    SaveOfflineData = [](TQuillonDeviceForm* form) {
+        QObject* item = QuillonMainForm ? QuillonMainForm->SaveParameterSetItem : nullptr;
+        form->StoreRecallPopupItemEvent(item ? item : form->SaveParameterSetPopupItem);
+    };
+    // The drive window's popup command shows this window modally.
+    TQuillonDeviceForm::Tools.ShowParameterConfig = [](TQuillonDeviceForm* form) {
+        if (ParameterConfigForm)
+            ParameterConfigForm->ShowFor(form, true);
+    };
+    RegisterRequester();
+}
+
+TParameterConfigForm::~TParameterConfigForm()
+{
+    StopPolling();
+    if (CommunicationInterface)
+        CommunicationInterface->UnregisterRequester(ridParameterConfig);
+    for (const auto& connection : DriveConnections)
+        disconnect(connection);
+}
+
+void TParameterConfigForm::RegisterRequester()
+{
+    if (!CommunicationInterface)
+        return;
+    TRequesterHandlers handlers;
+    handlers.ReadReply = [this](quint16 node, quint16 address, quint16 count, const qint16* values) {
+        OnReadReply(node, address, count, values);
+    };
+    handlers.Error = [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
+        OnError(node, address, count, code, text);
+    };
+    handlers.WriteReply = [this] { OnWriteReply(); };
+    CommunicationInterface->RegisterRequester(ridParameterConfig, this, std::move(handlers));
+}
+
+int TParameterConfigForm::LanguageSlot() const
+{
+    return ProjectDB ? ProjectDB->LanguageIndex : 0;
+}
+
+bool TParameterConfigForm::IsOnline() const
+{
+    return ProjectDB && ProjectDB->Online;
+}
+
+qint16 TParameterConfigForm::NodeAddress() const
+{
+    return DeviceForm && DeviceForm->Device ? DeviceForm->Device->NodeAddress : qint16(0);
+}
+
+TPARAMETER_DATA* TParameterConfigForm::CellOfNumber(int number) const
+{
+    return DeviceForm ? DeviceForm->Cell(DeviceForm->FindParameterByNumber(number)) : nullptr;
+}
+
+// --- Opening and closing ---------------------------------------------------------
+
+void TParameterConfigForm::AttachDrive(TQuillonDeviceForm* form)
+{
+    for (const auto& connection : DriveConnections)
+        disconnect(connection);
+    DriveConnections.clear();
+    DeviceForm = form;
+    if (!form)
+        return;
+    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::AboutToClose, this,
+                                       &TParameterConfigForm::DriveWindowLetGo));
+    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::BufferAboutToBeReplaced, this,
+                                       &TParameterConfigForm::DriveWindowLetGo));
+}
+
+void TParameterConfigForm::ShowFor(TQuillonDeviceForm* form, bool modal)
+{
+    if (!form)
+        return;
+    if (isVisible()) {
+        // Shown already: move to the new drive window at once.
+        if (form != DeviceForm) {
+            StopPolling();
+            FreeSlots();
+            AttachDrive(form);
+            FormShow();
+        }
+        if (modal)
+            ShowModal();
+        else
+            raise();
+        return;
+    }
+    AttachDrive(form);
+    if (modal)
+        ShowModal();
+    else
+        show();
+}
+
+// The drive window closes or frees its buffer: nothing may keep pointing into
+// it. Unsent writes for it are dropped; a write on the line is still
+// acknowledged, but stores nothing.
+void TParameterConfigForm::DriveWindowLetGo(TQuillonDeviceForm* form)
+{
+    for (auto it = PendingWrites.begin(); it != PendingWrites.end();) {
+        if (it->Drive != form && it->Drive) {
+            ++it;
+            continue;
+        }
+        if (it->InFlight > 0) {
+            it->Cell = nullptr;
+            it->StoreOnAcknowledge = false;
+            it->Count = it->Acknowledged + it->InFlight;
+            ++it;
+        } else {
+            it = PendingWrites.erase(it);
+        }
+    }
+    if (form != DeviceForm)
+        return;
+    StopPolling();
+    FreeSlots();
+    ClearGrid();
+    ParameterConfigTreeView->clear();
+    AttachDrive(nullptr);
+    if (isVisible()) {
+        ClosingQuietly = true;
+        done(platform::mrCancel);
+        ClosingQuietly = false;
+    }
+}
+
+void TParameterConfigForm::showEvent(QShowEvent* event)
+{
+    platform::TModalForm::showEvent(event);
+    FormShow();
+}
+
+void TParameterConfigForm::resizeEvent(QResizeEvent* event)
+{
+    platform::TModalForm::resizeEvent(event);
+    FormResize();
+}
+
+void TParameterConfigForm::FormResize()
+{
+    ArrangeControls();
+}
+
+void TParameterConfigForm::FormShow()
+{
+    RegisterRequester();
+    if (QuillonMainForm) {
+        const int toolBar = QuillonMainForm->ToolBar2 ? QuillonMainForm->ToolBar2->height() : 0;
+        const int statusBar = QuillonMainForm->StatusBar ? QuillonMainForm->StatusBar->height() : 0;
+        // The status bar's height is taken twice: the window was always sized so.
+        const int width = QuillonMainForm->width() * 90 / 100;
+        const int height = (QuillonMainForm->height() - toolBar - 2 * statusBar) * 85 / 100;
+        if (width > 0 && height > 0)
+            resize(width, height);
+    }
+    ArrangeControls();
+    UpdateOnlineButton();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+
+    const TDPFDefinition* dpf = DeviceForm ? DeviceForm->DPFDefinition : nullptr;
+    if (DeviceForm && DeviceForm->Device)
+        setWindowTitle(CaptionPrefix + DeviceForm->Device->Name + QStringLiteral("(Node ")
+                       + QString::number(DeviceForm->Device->NodeAddress) + u')');
+
+    {
+        const QSignalBlocker blocker(ParameterConfigTreeView);
+        ParameterConfigTreeView->clear();
+        const int slot = LanguageSlot();
+        for (int g = 1; dpf && g <= dpf->GroupCount && size_t(g) < dpf->Groups.size(); ++g) {
+            const PARAMETER_GROUP* group = dpf->Groups[size_t(g)].get();
+            if (!group)
+                continue;
+            auto* node = new QTreeWidgetItem(ParameterConfigTreeView, {LangText(group->Name, slot)});
+            node->setData(0, GroupRole, QVariant::fromValue(quintptr(group)));
+            for (const PARAMETER* member : group->Parameters) {
+                auto* child = new QTreeWidgetItem(node, {LangText(member->Name, slot)});
+                child->setData(0, ParameterRole, QVariant::fromValue(quintptr(member)));
+            }
+        }
+        if (ParameterConfigTreeView->topLevelItemCount() > 0)
+            ParameterConfigTreeView->setCurrentItem(ParameterConfigTreeView->topLevelItem(0));
+    }
+
+    const int w = (ParameterConfigStringGrid->viewport()->width() - 5) / 5;
+    const int widths[ColumnCount] = {w / 2, w, w, w / 2, w, w};
+    for (int c = 0; c < ColumnCount; ++c)
+        ParameterConfigStringGrid->setColumnWidth(c, widths[c]);
+
+    LoadGroupIntoGrid();
+    ParameterConfigStringGrid->setFocus();
+}
+
+void TParameterConfigForm::ArrangeControls()
+{
+    const int H = height();
+    const int W = width();
+    ParamConfigToolBar->setGeometry(0, 0, W, ParamConfigToolBar->sizeHint().height());
+    const int T = ParamConfigToolBar->height();
+    const int controlHeight = (H - T) * 95 / 100;
+    const int top = (H + T - controlHeight) / 2;
+    const int gap = top - T;
+    const int gridWidth = (W - 3 * gap) * 75 / 100;
+    const int treeWidth = (W - 3 * gap) * 25 / 100;
+    ParameterConfigTreeView->setGeometry(gap, top, treeWidth, controlHeight);
+    ParameterConfigStringGrid->setGeometry(2 * gap + treeWidth, top, gridWidth, controlHeight);
+}
+
+void TParameterConfigForm::UpdateOnlineButton()
+{
+    const bool online = IsOnline();
+    if (QuillonMainForm) {
+        const int index = online ? QuillonMainForm->OnlineImageIndex : QuillonMainForm->OfflineImageIndex;
+        if (index >= 0 && size_t(index) < QuillonMainForm->ToolBarImageList.size())
+            ParamOnline_OfflineToolButton->setIcon(QIcon(QuillonMainForm->ToolBarImageList[size_t(index)]));
+        else
+            ParamOnline_OfflineToolButton->setIcon(QIcon());
+    }
+    SetHint(ParamOnline_OfflineToolButton, online ? OnlineHint : OfflineHint);
+}
+
+void TParameterConfigForm::FormClose()
+{
+    StopPolling();
+    FreeSlots();
+    if (!ClosingQuietly && !IsOnline())
+        AskToSaveOfflineData();
+}
+
+void TParameterConfigForm::AskToSaveOfflineData()
+{
+    if (platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNo)
+            == platform::mrYes
+        && DeviceForm && SaveOfflineData)
+        SaveOfflineData(DeviceForm);
+}
+
+// --- The group in the grid ---------------------------------------------------------
+
+void TParameterConfigForm::StopPolling()
+{
+    if (CommunicationInterface) {
+        for (const auto& [node, address] : PolledEntries)
+            CommunicationInterface->RemoveScanItem(node, address, ridParameterConfig);
+    }
+    PolledEntries.clear();
+}
+
+void TParameterConfigForm::FreeSlots()
+{
+    DisplayedData.clear();
+    DisplayedDataCount = 0;
+    RowSlots.clear();
+    RowObjects.clear();
+}
+
+void TParameterConfigForm::ClearGrid()
+{
+    DisplayedRowCount = 0;
+    ParameterConfigStringGrid->setRowCount(0);
+}
+
+const PARAMETER_GROUP* TParameterConfigForm::SelectedGroup() const
+{
+    const QTreeWidgetItem* node = ParameterConfigTreeView->currentItem();
+    if (!node)
+        return nullptr;
+    if (node->parent())
+        node = node->parent();
+    return reinterpret_cast<const PARAMETER_GROUP*>(node->data(0, GroupRole).value<quintptr>());
+}
+
+void TParameterConfigForm::ParameterConfigTreeViewClick()
+{
+    LoadGroupIntoGrid();
+}
+
+void TParameterConfigForm::LoadGroupIntoGrid()
+{
+    const PARAMETER_GROUP* group = SelectedGroup();
+    if (!group || !DeviceForm)
+        return;
+    StopPolling();
+    FreeSlots();
+
+    const int members = int(group->Parameters.size());
+    int slotCount = 0;
+    for (const PARAMETER* member : group->Parameters)
+        slotCount += member->RegisterCount();
+    DisplayedData.assign(size_t(slotCount), nullptr);
+    DisplayedDataCount = slotCount;
+    DisplayedRowCount = members;
+    ParameterConfigStringGrid->setRowCount(0);
+    ParameterConfigStringGrid->setRowCount(members);
+
+    const bool online = IsOnline();
+    LoadedOnline = online;
+    const qint16 node = NodeAddress();
+    const int slot = LanguageSlot();
+    int next = 0;
+    for (int r = 1; r <= members; ++r) {
+        const PARAMETER& member = *group->Parameters[size_t(r - 1)];
+        const int first = next;
+        next += member.RegisterCount();
+        RowSlots.push_back(first);
+        TPARAMETER_DATA* cell = CellOfNumber(member.Number);
+        RowObjects.push_back(cell);
+
+        const TParameterRegisters registers = FindParameterRegisters(
+            cell, [this](int number) { return CellOfNumber(number); });
+        for (int j = 0; j < registers.Found; ++j)
+            DisplayedData[size_t(first + j)] = registers.Cells[size_t(j)];
+
+        QString minimum;
+        QString maximum;
+        auto registerText = [&registers](int j, quint16 raw) {
+            return registers.Cells[size_t(j)]->Parameter->FormatMultiRegisterValue(j, raw);
+        };
+        if (IsTextType(member.Type)) {
+            if (registers.Joined()) {
+                for (int j = 0; j < registers.Count; ++j)
+                    maximum += registerText(j, registers.Cells[size_t(j)]->Parameter->Maximum);
+            } else {
+                maximum = member.FormatValue(member.Maximum, slot);
+            }
+        } else if (member.Type == ptDate) {
+            minimum = member.FormatValue(DateMinimum, slot);
+            maximum = member.FormatValue(DateMaximum, slot);
+        } else if (IsTimeType(member.Type) && registers.Joined()) {
+            minimum = registerText(1, TimeHighMinimum) + registerText(0, TimeLowMinimum);
+            maximum = registerText(1, TimeHighMaximum) + registerText(0, TimeLowMaximum);
+        } else {
+            minimum = member.FormatValue(member.Minimum, slot);
+            maximum = member.FormatValue(member.Maximum, slot);
+        }
+
+        SetCellText(colNumber, r, QStringLiteral("     ") + QStringLiteral("%1").arg(member.ModbusAddress, 3, 10, QChar(u'0')));
+        SetCellText(colName, r, LangText(member.Name, slot));
+        SetCellText(colValue, r, cell && cell->Status == 0 ? RegistersValueText(registers, slot) : QString());
+        SetCellText(colUnits, r, LangText(member.Units, slot));
+        SetCellText(colMinimum, r, minimum);
+        SetCellText(colMaximum, r, maximum);
+
+        if (online && node != 0) {
+            for (int j = 0; j < registers.Found; ++j) {
+                const auto address = qint16(registers.Cells[size_t(j)]->Parameter->ModbusAddress);
+                if (CommunicationInterface && CommunicationInterface->AddScanItem(node, address, 1000, ridParameterConfig))
+                    PolledEntries.emplace_back(node, address);
+            }
+        }
+    }
+    if (online) {
+        ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
+        ParameterConfigDataUpdateTimer->start();
+    }
+}
+
+void TParameterConfigForm::SetCellText(int Column, int Row, const QString& text)
+{
+    QTableWidgetItem* item = ParameterConfigStringGrid->item(Row - 1, Column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        ParameterConfigStringGrid->setItem(Row - 1, Column, item);
+    }
+    item->setText(text);
+}
+
+QString TParameterConfigForm::CellText(int Column, int Row) const
+{
+    if (Row == 0)
+        return Column >= 0 && Column < ColumnCount ? QString::fromLatin1(ColumnTitles[Column]) : QString();
+    const QTableWidgetItem* item = ParameterConfigStringGrid->item(Row - 1, Column);
+    return item ? item->text() : QString();
+}
+
+TPARAMETER_DATA* TParameterConfigForm::RowObject(int Row) const
+{
+    if (Row < 1 || size_t(Row) > RowObjects.size())
+        return nullptr;
+    return RowObjects[size_t(Row - 1)];
+}
+
+int TParameterConfigForm::RowFirstSlot(int Row) const
+{
+    return Row >= 1 && size_t(Row) <= RowSlots.size() ? RowSlots[size_t(Row - 1)] : -1;
+}
+
+// The registers of a row from its slots: joined only when every slot of the
+// member is filled.
+TParameterRegisters TParameterConfigForm::RowRegisters(int Row) const
+{
+    TParameterRegisters registers;
+    TPARAMETER_DATA* cell = RowObject(Row);
+    const int first = RowFirstSlot(Row);
+    if (!cell || !cell->Parameter || first < 0)
+        return registers;
+    registers.Count = std::min(cell->Parameter->RegisterCount(), TParameterRegisters::MaxRegisters);
+    for (int j = 0; j < registers.Count && first + j < DisplayedDataCount; ++j) {
+        TPARAMETER_DATA* slot = DisplayedData[size_t(first + j)];
+        if (!slot)
+            break;
+        registers.Cells[size_t(j)] = slot;
+        registers.Found = j + 1;
+    }
+    return registers;
+}
+
+QString TParameterConfigForm::RowValueText(int Row) const
+{
+    return RegistersValueText(RowRegisters(Row), LanguageSlot());
+}
+
+TParameterConfigForm::TCellColours TParameterConfigForm::CellColours(const TPARAMETER_DATA* Cell)
+{
+    const QPalette palette;
+    if (!Cell || !Cell->Parameter)
+        return {palette.color(QPalette::Button), palette.color(QPalette::WindowText)};
+    if (Cell->Status != 0 && Cell->PreviousStatus != 0)
+        return {QColor(255, 0, 0), Qt::black};
+    if (Cell->Parameter->Access == paReadOnly)
+        return {QColor(192, 192, 192), Qt::black};
+    return {Qt::white, Qt::black};
+}
+
+void TParameterConfigForm::ParameterConfigDataUpdateTimerTimer()
+{
+    ParameterConfigDataUpdateTimer->stop();
+    if (DisplayedDataCount == 0)
+        return;
+    // The program went online or offline behind this window: the polling
+    // entries follow.
+    if (LoadedOnline != IsOnline() && DeviceForm) {
+        LoadGroupIntoGrid();
+        if (DisplayedDataCount == 0)
+            return;
+    }
+    for (int r = 1; r <= DisplayedRowCount; ++r) {
+        const TPARAMETER_DATA* cell = RowObject(r);
+        QString text = RowValueText(r);
+        if (cell && cell->Status != 0 && cell->PreviousStatus != 0)
+            text = TCommunicationInterface::GetErrorText(cell->Status);
+        SetCellText(colValue, r, text);
+    }
+    ParameterConfigStringGrid->viewport()->update();
+    ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
+    ParameterConfigDataUpdateTimer->start();
+}
+
+// --- Replies --------------------------------------------------------------------
+
+void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    if (DisplayedDataCount == 0 || Node != quint16(NodeAddress()))
+        return;
+    for (TPARAMETER_DATA* slot : DisplayedData) {
+        if (!slot)
+            continue;
+        const int k = int(slot->Parameter->ModbusAddress) - int(Address);
+        if (k < 0 || k >= Count)
+            continue;
+        slot->Value = quint16(Values[k]);
+        slot->PreviousStatus = slot->Status;
+        slot->Status = 0;
+    }
+}
+
+void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
+{
+    if (DisplayedDataCount > 0 && Node == quint16(NodeAddress())) {
+        for (TPARAMETER_DATA* slot : DisplayedData) {
+            if (!slot)
+                continue;
+            const int k = int(slot->Parameter->ModbusAddress) - int(Address);
+            if (k < 0 || k >= Count)
+                continue;
+            slot->PreviousStatus = slot->Status;
+            slot->Status = ErrorCode;
+        }
+    }
+    // A failed write ends its value: the registers after it are not written.
+    if (!PendingWrites.empty()) {
+        const TPendingWrite& front = PendingWrites.front();
+        if (front.InFlight > 0 && Node == front.Node && Address == front.Address + front.Acknowledged
+            && Count == front.InFlight) {
+            PendingWrites.pop_front();
+            SendNextWrite();
+        }
+    }
+}
+
+void TParameterConfigForm::OnWriteReply()
+{
+    if (PendingWrites.empty() || PendingWrites.front().InFlight == 0)
+        return;
+    TPendingWrite& front = PendingWrites.front();
+    front.Acknowledged += front.InFlight;
+    front.InFlight = 0;
+    if (front.Acknowledged < front.Count) {
+        SendNextWrite();
+        return;
+    }
+    // Exactly what was written, into the cell it was written for.
+    if (front.StoreOnAcknowledge && front.Cell && front.Drive)
+        front.Cell->Value = quint16(front.Values[0]);
+    PendingWrites.pop_front();
+    SendNextWrite();
+}
+
+// --- Editing --------------------------------------------------------------------
+
+bool TParameterConfigForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (press || doubleClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (watched == ParameterConfigStringGrid->viewport()) {
+            const int row = ParameterConfigStringGrid->rowAt(pos.y());
+            ParameterConfigStringGridMouseDown(mouse->button(), doubleClick, row < 0 ? 0 : row + 1);
+            if (doubleClick)
+                return true;
+        } else if (watched == ParameterConfigTreeView->viewport() && press) {
+            ParameterConfigTreeViewMouseDown(mouse->button(), ParameterConfigTreeView->itemAt(pos));
+            if (mouse->button() == Qt::RightButton)
+                return true;
+        }
+    }
+    return platform::TModalForm::eventFilter(watched, event);
+}
+
+void TParameterConfigForm::ParameterConfigStringGridMouseDown(Qt::MouseButton Button, bool DoubleClick, int Row)
+{
+    TPARAMETER_DATA* cell = RowObject(Row);
+    if (!cell || !cell->Parameter)
+        return;
+    if (Button == Qt::RightButton)
+        ShowDPFHelp(cell->Parameter->HelpFile, cell->Parameter->HelpContext, true);
+    else if (Button == Qt::LeftButton && DoubleClick)
+        EditRow(Row);
+}
+
+void TParameterConfigForm::ParameterConfigTreeViewMouseDown(Qt::MouseButton Button, QTreeWidgetItem* Item)
+{
+    if (Button != Qt::RightButton || !Item)
+        return;
+    ParameterConfigTreeView->setCurrentItem(Item);
+    if (const auto* group = reinterpret_cast<const PARAMETER_GROUP*>(Item->data(0, GroupRole).value<quintptr>()))
+        ShowDPFHelp(group->HelpFile, group->HelpContext, false);
+    else if (const auto* p = reinterpret_cast<const PARAMETER*>(Item->data(0, ParameterRole).value<quintptr>()))
+        ShowDPFHelp(p->HelpFile, p->HelpContext, false);
+}
+
+void TParameterConfigForm::EditRow(int Row)
+{
+    TPARAMETER_DATA* cell = RowObject(Row);
+    if (!cell || !cell->Parameter || !DeviceForm)
+        return;
+    const PARAMETER& parameter = *cell->Parameter;
+    if (parameter.Access == paReadOnly && parameter.Type != ptHexMask) {
+        platform::MessageBox(QStringLiteral("The parameter ") + LangText(parameter.Name, LanguageSlot())
+                                 + QStringLiteral(" is a Read-Only parameter."),
+                             txt::Information, platform::TMsgIcon::Information, platform::mbOK);
+        return;
+    }
+    const QPointer<TQuillonDeviceForm> drive = DeviceForm;
+    if (parameter.Access == paDanger
+        && platform::MessageBox(txt::EditDanger, txt::Danger, platform::TMsgIcon::Warning, platform::mbYesNo)
+               != platform::mrYes)
+        return;
+
+    TParameterModificationDialog* editor = ParameterModificationDialog;
+    if (!editor || drive != DeviceForm || !drive || RowObject(Row) != cell)
+        return;
+    const TParameterRegisters registers = RowRegisters(Row);
+    editor->EditedData = cell;
+    editor->CurrentText = CellText(colValue, Row);
+    editor->EditAsOneRegister = registers.Count > 1 && !registers.Joined();
+    int result = platform::mrNone;
+    do
+        result = editor->ShowModal();
+    while (result == platform::mrNone);
+    // Replies, a closing drive window or a new group may have come in between.
+    if (result != platform::mrOk || drive != DeviceForm || !drive || RowObject(Row) != cell)
+        return;
+
+    const int count = registers.WrittenCount();
+    if (IsOnline())
+        WriteOnline(cell, registers, count);
+    else
+        WriteOffline(Row, cell, registers, count);
+}
+
+void TParameterConfigForm::WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count)
+{
+    const TParameterModificationDialog* editor = ParameterModificationDialog;
+    TPendingWrite write;
+    write.Drive = DeviceForm;
+    write.Cell = cell;
+    write.Node = quint16(NodeAddress());
+    write.Address = cell->Parameter->ModbusAddress;
+    write.Count = count;
+    if (count > 1) {
+        for (int k = 0; k < count; ++k)
+            write.Values[size_t(k)] = qint16(editor->Values[size_t(k)]);
+    } else {
+        write.Values[0] = qint16(editor->Value);
+    }
+    // Multi-register values reach the buffer with the next poll.
+    write.StoreOnAcknowledge = registers.Count == 1;
+    PendingWrites.push_back(write);
+    if (PendingWrites.size() == 1)
+        SendNextWrite();
+}
+
+// Sends the next part of the first waiting write: all its remaining registers
+// in one function-16 request, or the next one alone while writes go as
+// function 6. One write of this window is on the line at a time, so each
+// acknowledgement belongs to the write in front.
+void TParameterConfigForm::SendNextWrite()
+{
+    while (!PendingWrites.empty() && CommunicationInterface) {
+        TPendingWrite& front = PendingWrites.front();
+        if (front.InFlight > 0)
+            return;
+        const int remaining = front.Count - front.Acknowledged;
+        if (remaining <= 0) {
+            PendingWrites.pop_front();
+            continue;
+        }
+        TCommunicationInterface& ci = *CommunicationInterface;
+        const int count = ci.UsePresetMultiple ? remaining : 1;
+        // A full queue drops a request after its message, without any result.
+        const bool dropped = ci.Busy && ci.QueueCount >= int(ci.RequestQueue.size());
+        front.InFlight = count;
+        const quint16 address = quint16(front.Address + front.Acknowledged);
+        const qint16* values = front.Values.data() + front.Acknowledged;
+        try {
+            ci.PresetHoldingRegisters(front.Node, address, quint16(count), values, ridParameterConfig);
+        } catch (...) {
+            PendingWrites.pop_front();
+            throw;
+        }
+        if (!dropped)
+            return;
+        PendingWrites.pop_front();
+    }
+}
+
+void TParameterConfigForm::WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers,
+                                        int count)
+{
+    const TParameterModificationDialog* editor = ParameterModificationDialog;
+    if (count > 1) {
+        SetCellText(colValue, Row, editor->NewText);
+        for (int k = 0; k < count; ++k)
+            registers.Cells[size_t(k)]->Value = editor->Values[size_t(k)];
+        return;
+    }
+    cell->Value = editor->Value;
+    SetCellText(colValue, Row, RowValueText(Row));
+}
+
+// --- Online button ------------------------------------------------------------------
+
+void TParameterConfigForm::ParamOnline_OfflineToolButtonClick()
+{
+    if (!IsOnline())
+        AskToSaveOfflineData();
+    if (QuillonMainForm && QuillonMainForm->Commands.Online_OfflineEventClick)
+        QuillonMainForm->Commands.Online_OfflineEventClick(ParamOnline_OfflineToolButton);
+    UpdateOnlineButton();
+    if (!IsOnline()) {
+        StopPolling();
+        FreeSlots();
+    }
+    LoadGroupIntoGrid();
 }

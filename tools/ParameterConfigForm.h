@@ -1,11 +1,151 @@
 #pragma once
-// The parameter view/edit window of one drive window.
+// The parameter view/edit window: the parameters of one drive window, group
+// by group, with one value edited at a time. Online an edit is written to the
+// drive at once and the shown registers are polled (requester 105); offline
+// an edit goes into the drive window's PC buffer.
+#include "BlockPlanning.h"
 #include "ModalForm.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class PARAMETER;
+class PARAMETER_GROUP;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TPARAMETER_DATA;
+class TQuillonDeviceForm;
+
+// Opens the help of a DPF record: a name ending in "pdf" (and documentsToo)
+// with the shell, any other with the help system at the context number. Only
+// the bare file name counts, inside HelpFiles/; a record without a usable name
+// opens nothing. A PDF that cannot be opened shows "Unable to Open Acrobat Reader".
+void ShowDPFHelp(const QString& helpFile, int context, bool documentsToo);
 
 class TParameterConfigForm : public platform::TModalForm {
     Q_OBJECT
 public:
     explicit TParameterConfigForm(QWidget* parent = nullptr);
+    ~TParameterConfigForm() override;
+
+    // The drive window whose buffer is shown; set by the opener, not owned.
+    QPointer<TQuillonDeviceForm> DeviceForm;
+    // One slot per register of the shown group: for each member in group order
+    // RegisterCount slots, the member's own cell first; a register that is not
+    // found stays null. Empty while nothing is shown.
+    std::vector<TPARAMETER_DATA*> DisplayedData;
+    int DisplayedDataCount = 0;
+    int DisplayedRowCount = 0;
+
+    // Shows the window for a drive window: modally from the drive window's
+    // popup menu, modeless from the main window's Tools menu. A window already
+    // shown for another drive window moves to the new one.
+    void ShowFor(TQuillonDeviceForm* form, bool modal);
+
+    // The answer Yes to "Do you want to save Offline Data to a file?": the
+    // parameter-set store of the drive window. Replaceable (tests).
+    std::function<void(TQuillonDeviceForm*)> SaveOfflineData;
+
+    // --- Handlers --------------------------------------------------------
+    void FormShow();
+    void FormResize();
+    void ArrangeControls();
+    void UpdateOnlineButton();
+    void LoadGroupIntoGrid();
+    void ParameterConfigDataUpdateTimerTimer();
+    // Grid rows count from 1 (row 0 is the header), as the window's rows do.
+    void ParameterConfigStringGridMouseDown(Qt::MouseButton Button, bool DoubleClick, int Row);
+    void ParameterConfigTreeViewMouseDown(Qt::MouseButton Button, QTreeWidgetItem* Item);
+    void ParameterConfigTreeViewClick();
+    bool ParameterConfigTreeViewEditing() const { return false; }
+    void ParamOnline_OfflineToolButtonClick();
+
+    // Results of requester 105.
+    void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
+    void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
+    void OnWriteReply();
+
+    // --- What the window shows ------------------------------------------
+    // The buffer cell a grid row carries (row from 1), or null.
+    TPARAMETER_DATA* RowObject(int Row) const;
+    QString CellText(int Column, int Row) const;
+    // Background and text colour of a grid cell from the cell it carries.
+    struct TCellColours {
+        QColor Brush;
+        QColor Text;
+    };
+    static TCellColours CellColours(const TPARAMETER_DATA* Cell);
+    // Writes of this window that wait for their acknowledgement.
+    int PendingWriteCount() const { return int(PendingWrites.size()); }
+
+    // Components, named as in the form.
+    QTreeWidget* ParameterConfigTreeView = nullptr;
+    QTableWidget* ParameterConfigStringGrid = nullptr;
+    QToolBar* ParamConfigToolBar = nullptr;
+    QToolButton* ParamOnline_OfflineToolButton = nullptr;
+    QTimer* ParameterConfigDataUpdateTimer = nullptr;
+
+    static constexpr int ColumnCount = 6;
+    static constexpr int RepaintIntervalMs = 500;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One value written to the drive: it keeps its own cell and values, and
+    // is acknowledged register by register while writes go as function 6.
+    struct TPendingWrite {
+        QPointer<TQuillonDeviceForm> Drive;
+        TPARAMETER_DATA* Cell = nullptr;   // null once its drive window let go of its buffer
+        quint16 Node = 0;
+        quint16 Address = 0;               // register 0
+        int Count = 0;
+        std::array<qint16, MaxBlockRegisters> Values{};
+        bool StoreOnAcknowledge = false;   // a one-register value goes into its cell
+        int Acknowledged = 0;              // registers written so far
+        int InFlight = 0;                  // registers of the request on the line, 0 before it is sent
+    };
+
+    void RegisterRequester();
+    void AttachDrive(TQuillonDeviceForm* form);
+    void DriveWindowLetGo(TQuillonDeviceForm* form);
+    void StopPolling();
+    void FreeSlots();
+    void ClearGrid();
+    int RowFirstSlot(int Row) const;
+    TParameterRegisters RowRegisters(int Row) const;
+    QString RowValueText(int Row) const;
+    void SetCellText(int Column, int Row, const QString& text);
+    TPARAMETER_DATA* CellOfNumber(int number) const;
+    const PARAMETER_GROUP* SelectedGroup() const;
+    void EditRow(int Row);
+    void WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
+    void WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
+    void SendNextWrite();
+    void AskToSaveOfflineData();
+    int LanguageSlot() const;
+    qint16 NodeAddress() const;
+    bool IsOnline() const;
+
+    std::vector<int> RowSlots;                           // first slot of each row, row 1 at index 0
+    std::vector<TPARAMETER_DATA*> RowObjects;            // row 1 at index 0
+    std::vector<std::pair<qint16, qint16>> PolledEntries; // (node, address) on the polling list
+    std::deque<TPendingWrite> PendingWrites;
+    std::vector<QMetaObject::Connection> DriveConnections;
+    bool ClosingQuietly = false;
+    bool LoadedOnline = false;   // the shown group was loaded (and polled) online
 };
 
 extern TParameterConfigForm* ParameterConfigForm;
