@@ -16,9 +16,9 @@ private Q_SLOTS:
     void layoutFollowsTheScreen_data();
     void layoutFollowsTheScreen();
     void allToolbarBitmapsGetIndexesZeroToSeven();
-    void missingBitmapIsReportedAndSkipped();
+    void missingPictureIsReportedAndSkipped_data();
+    void missingPictureIsReportedAndSkipped();
     void unreadableBitmapEndsTheLoading();
-    void missingIconIsReported();
     void windowsAreCreatedInOrderAndFreedInReverse();
     void firstActivationRunsOnce();
     void deviceWindowTakesTheCodesOfItsDPF();
@@ -85,18 +85,31 @@ void TestMainForm::allToolbarBitmapsGetIndexesZeroToSeven()
     QCOMPARE(form.ToolBarImageList.size(), size_t(8));
 }
 
-void TestMainForm::missingBitmapIsReportedAndSkipped()
+void TestMainForm::missingPictureIsReportedAndSkipped_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("a tool-bar bitmap") << "Save.bmp" << 7;
+    QTest::newRow("the icon") << "HelmarkIcon.ico" << 8;
+}
+
+void TestMainForm::missingPictureIsReportedAndSkipped()
+{
+    QFETCH(QString, file);
     TProgramFolder folder;
-    QVERIFY(QFile::remove(folder.Path(QStringLiteral("Graphics/Save.bmp"))));
+    const QString path = folder.Path(QStringLiteral("Graphics/") + file);
+    QVERIFY(QFile::remove(path));
     TScriptedResponder responder;
     responder.AnswerBox(platform::mrOk);
     TQuillonMainForm form(nullptr, QSize(1024, 768));
 
     QCOMPARE(responder.Boxes.size(), 1);
-    QCOMPARE(responder.Boxes[0].Text, QStringLiteral("Cannot open file \n") + folder.Path(QStringLiteral("Graphics/Save.bmp")));
+    QCOMPARE(responder.Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
     QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Error"));
     QCOMPARE(responder.Boxes[0].Icon, platform::TMsgIcon::Error);
+    QTEST(int(form.ToolBarImageList.size()), "pictures");
+    if (file != QStringLiteral("Save.bmp"))
+        return;
     // Save keeps its design index and shows no picture; the files after it get one index lower.
     QCOMPARE(TQuillonMainForm::ImageIndex(form.SaveProjToolButton), 2);
     QVERIFY(form.SaveProjToolButton->icon().isNull());
@@ -125,19 +138,6 @@ void TestMainForm::unreadableBitmapEndsTheLoading()
     QVERIFY(form.AddDeviceToolButton->icon().isNull());
     QCOMPARE(form.OfflineImageIndex, -1);
     QCOMPARE(form.OnlineImageIndex, -1);
-}
-
-void TestMainForm::missingIconIsReported()
-{
-    TProgramFolder folder;
-    QVERIFY(QFile::remove(folder.Path(QStringLiteral("Graphics/HelmarkIcon.ico"))));
-    TScriptedResponder responder;
-    responder.AnswerBox(platform::mrOk);
-    TQuillonMainForm form(nullptr, QSize(1024, 768));
-    QCOMPARE(responder.Boxes.size(), 1);
-    QCOMPARE(responder.Boxes[0].Text,
-             QStringLiteral("Cannot open file \n") + folder.Path(QStringLiteral("Graphics/HelmarkIcon.ico")));
-    QCOMPARE(form.ToolBarImageList.size(), size_t(8));
 }
 
 void TestMainForm::windowsAreCreatedInOrderAndFreedInReverse()
