@@ -238,7 +238,7 @@ bool TDevicePropertiesDialog::ValidateNodeAddress(const QString& Text, int SkipI
 {
     // The whole text as a decimal number, checked before it is narrowed to 16
     // bits: "65537" is no node, not node 1.
-    const int node = StrToIntDef(Text, 0);
+    const int node = StrToIntDef(Text.trimmed(), 0);
     const int low = ProjectDB ? ProjectDB->FirstNodeToProbe() : TProjectDatabase::FirstNodeAddress;
     const int high = ProjectDB ? ProjectDB->LastNodeToProbe() : TProjectDatabase::LastNodeAddress;
     if (node < low || node > high) {

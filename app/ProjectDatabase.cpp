@@ -239,9 +239,11 @@ void TProjectDatabase::RemoveMonitorEntriesOf(const TQuillonDeviceForm* form)
             CommunicationInterface->RemoveScanItem(device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
                                                    ridCustomMonitor);
     }
-    if (kept.size() == MonitorEntries.size())
-        return;
+    // Every entry has moved into kept: it is the list now, also when none went.
+    const bool removed = kept.size() != MonitorEntries.size();
     MonitorEntries = std::move(kept);
+    if (!removed)
+        return;
     // Rows stay numbered 1.. in list order without gaps.
     int row = 0;
     int previousRow = 0;

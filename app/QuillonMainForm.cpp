@@ -69,6 +69,7 @@ TQuillonMainForm::TQuillonMainForm(QWidget* parent, std::optional<QSize> screenS
     OnlineProgToolButton = AddToolButton("OnlineProgToolButton", 6);
     addToolBar(Qt::TopToolBarArea, ToolBar2);
     CreateMenus();
+    InstallDriveCommands();
     ReadDPFRegistryStep = [] {
         if (ProjectDB)
             ProjectDB->ReadDPFRegistry();

@@ -15,6 +15,7 @@ class QMenuBar;
 class QToolBar;
 class QToolButton;
 class TDeviceType;
+class TDPFDefinition;
 class TQuillonDeviceForm;
 
 class TQuillonMainForm : public QMainWindow {
@@ -171,6 +172,83 @@ public:
     QAction* FileExit1 = nullptr;
     QAction* HelpAbout1 = nullptr;
     QAction* WindowCascade1 = nullptr;
+
+    // --- Drive, settings, online and tool commands -------------------------
+    // (QuillonMainFormCommands.cpp)
+
+    // Fills the command hooks of the menus and of the drive windows' popup
+    // with the commands below.
+    void InstallDriveCommands();
+    // The drive window that the drive and tool commands act on (the current
+    // MDI child), or null.
+    TQuillonDeviceForm* ActiveDeviceForm() const;
+
+    void AddDeviceEvent();
+    void RemoveDeviceEvent();
+    void DevicePropertiesEvent();
+    // Edits the drive window of TDevicePropertiesDialog::TargetWindow.
+    void EditDeviceProperties();
+    // Shows the drive properties dialog as the caller prepared it until it
+    // ends with OK or Cancel; the modal result.
+    int RunDevicePropertiesDialog();
+    // A new drive from the drive properties dialog's entries: its window is
+    // made, stored and placed, and the workspace is modified. False (after
+    // the message) when no window could be made or stored.
+    bool AddConfiguredDrive();
+    // The drive of a window takes another DPF file: the cached definition,
+    // its three codes, label, picture and a buffer of defaults. Every user of
+    // the old buffer has let go before (the buffer-replaced signal).
+    void ChangeDeviceDPF(TQuillonDeviceForm* Form, const QString& Path);
+    // The picture of a drive of this definition: its picture file in the
+    // graphics folder, else the logo.
+    static QString DevicePicturePath(const TDPFDefinition* Definition);
+
+    void WindowArrangeByNodeItemClick();
+    void WindowArrangeByTypeItemClick();
+    void CommunicationServerPropertiesItemClick();
+    void EditAdvancedOptionsClick();
+    void DebugCommunicationMenuOptionClick();
+    void CommunicationConnectItemClick();
+    void CommunicationDisconnectItemClick();
+    void ChangeLanguage(QObject* Sender);
+    void Online_OfflineEventClick();
+
+    // The tool commands; Sender is the menu item chosen.
+    void ParameterSetItemClick(QObject* Sender);
+    void ToolsReportsParameterSetItemClick(QObject* Sender);
+    void ToolsCompareParameterSetFiletoDriveItemClick(QObject* Sender);
+    void ToolsCompareSavedFiletoPCBufferItemClick(QObject* Sender);
+    void ToolsCompareParametertoFactoryDefaultClick(QObject* Sender);
+    void ToolsFaultLogItemClick(QObject* Sender);
+    void ToolsDriveFaultLogItemClick(QObject* Sender);
+    void ToolsParameterViewEditItemClick();
+    void ToolsControlPanelItemClick();
+    void ToolsParameterMonitorItemClick();
+    void ToolsOpenReportItemClick();
+    void ToolsFactoryResetItemClick();
+    // The write-acknowledgement and error handlers of requester code 111.
+    void FactoryResetDone();
+    void FactoryResetFailed(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
+
+    // The tool windows of later parts that the tool commands open; each tool
+    // fills its entry, an empty one does nothing.
+    struct TToolWindows {
+        // The control center for a drive window, modeless.
+        std::function<void(TQuillonDeviceForm*)> ShowControlCenter;
+        // The parameter monitor, modeless.
+        std::function<void()> ShowParameterMonitor;
+    };
+    TToolWindows ToolWindows;
+
+    // The language dispatcher's active language, 1 English .. 5 French.
+    int ActiveLanguage = 1;
+    // Factory resets sent and not yet answered: the drive each went to, so
+    // its answer is judged by that drive.
+    struct TFactoryResetRequest {
+        quint16 Node = 0;
+        quint16 ProductIDCode = 0;
+    };
+    std::vector<TFactoryResetRequest> PendingFactoryResets;
 
     // Components, named as in the form.
     QMdiArea* MDIClient = nullptr;

@@ -4,6 +4,7 @@
 #include "TextConstants.h"
 #include "test_drivecommands_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -70,8 +71,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QVERIFY(Responder().AllAnswersUsed());
+        // The fixture goes first, whatever the check says: the next test
+        // makes the program's windows anew.
+        const bool allAnswersUsed = Responder().AllAnswersUsed();
         F.reset();
+        QVERIFY(allAnswersUsed);
     }
 
     void fieldsAndPreparation()
@@ -139,6 +143,8 @@ private Q_SLOTS:
             EditDrive1();
         const int skip = editing ? ProjectDB->IndexOfDeviceForm(Drive1) : -1;
         Dialog->DriveName = QStringLiteral("before");
+        if (!message.isEmpty())
+            Responder().AnswerBox(platform::mrOk);
         QCOMPARE(Dialog->ValidateDriveName(text, skip), message.isEmpty());
         QCOMPARE(Dialog->DriveName, message.isEmpty() ? text : QStringLiteral("before"));
         if (message.isEmpty()) {
@@ -188,6 +194,8 @@ private Q_SLOTS:
             EditDrive1();
         const int skip = editing ? ProjectDB->IndexOfDeviceForm(Drive1) : -1;
         Dialog->NodeAddress = 99;
+        if (!message.isEmpty())
+            Responder().AnswerBox(platform::mrOk);
         QCOMPARE(Dialog->ValidateNodeAddress(text, skip), node != 0);
         QCOMPARE(Dialog->NodeAddress, qint16(node != 0 ? node : 99));
         QCOMPARE(BoxTexts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -212,6 +220,8 @@ private Q_SLOTS:
         QFile::copy(F->App->Folder.SampleDPF(), F->App->Folder.Path(QStringLiteral("DPF/A|B.dpf")));
         const QString path = relative == QLatin1String("-") ? QString() : F->App->Folder.Path(relative);
         Dialog->DPFFileName = QStringLiteral("before");
+        if (!message.isEmpty())
+            Responder().AnswerBox(platform::mrOk);
         QCOMPARE(Dialog->ValidateDPFFile(path), message.isEmpty());
         QCOMPARE(Dialog->DPFFileName, message.isEmpty() ? path : QStringLiteral("before"));
         QCOMPARE(BoxTexts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -304,6 +314,8 @@ private Q_SLOTS:
         ProjectDB->Connected = connected;
         Dialog->PrepareNewDrive(node);
         Dialog->txtDevicePropDeviceName->setText(name);
+        for (int i = 0; i < messages.size(); ++i)
+            Responder().AnswerBox(platform::mrOk);
         Dialog->DevicePropScanButton->click();
         QCOMPARE(BoxTexts(), messages);
         for (const TScriptedResponder::TBox& box : Responder().Boxes) {

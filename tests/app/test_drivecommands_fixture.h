@@ -64,11 +64,28 @@ public:
         return path;
     }
 
-    // A drive window for a DPF file, made the current drive window.
+    // A DPF file whose reading raises: a parameter's display type is no number.
+    QString WriteBadDPF()
+    {
+        const QString path = WriteDPF(QStringLiteral("Bad.dpf"), 200);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read a DPF file");
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("55,\t65,\t50,", "55,\t65,\tfifty,");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            qFatal("cannot write a DPF file");
+        return path;
+    }
+
+    // A drive window for a DPF file, made the current drive window; the
+    // menus follow.
     TQuillonDeviceForm* AddActiveDrive(const QString& name, qint16 node, const QString& dpf = QString())
     {
         TQuillonDeviceForm* form = App->AddDrive(name, node, dpf);
         Activate(form);
+        QuillonMainForm->UpdateMenuState();
         return form;
     }
 
