@@ -606,7 +606,10 @@ void TParameterConfigForm::ParameterConfigDataUpdateTimerTimer()
 
 // --- Replies --------------------------------------------------------------------
 
-void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+// Every shown slot of the node whose register is Address + k (k < Count)
+// records the result: the value of a read (Values[k]) and its status.
+void TParameterConfigForm::RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values,
+                                        int Status)
 {
     if (DisplayedDataCount == 0 || Node != quint16(NodeAddress()))
         return;
@@ -616,25 +619,21 @@ void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Co
         const int k = int(slot->Parameter->ModbusAddress) - int(Address);
         if (k < 0 || k >= Count)
             continue;
-        slot->Value = quint16(Values[k]);
+        if (Values)
+            slot->Value = quint16(Values[k]);
         slot->PreviousStatus = slot->Status;
-        slot->Status = 0;
+        slot->Status = Status;
     }
+}
+
+void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    RecordResult(Node, Address, Count, Values, 0);
 }
 
 void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
 {
-    if (DisplayedDataCount > 0 && Node == quint16(NodeAddress())) {
-        for (TPARAMETER_DATA* slot : DisplayedData) {
-            if (!slot)
-                continue;
-            const int k = int(slot->Parameter->ModbusAddress) - int(Address);
-            if (k < 0 || k >= Count)
-                continue;
-            slot->PreviousStatus = slot->Status;
-            slot->Status = ErrorCode;
-        }
-    }
+    RecordResult(Node, Address, Count, nullptr, ErrorCode);
     // A failed write ends its value: the registers after it are not written.
     if (!PendingWrites.empty()) {
         const TPendingWrite& front = PendingWrites.front();

@@ -119,6 +119,7 @@ private:
     };
 
     void RegisterRequester();
+    void RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values, int Status);
     void AttachDrive(TQuillonDeviceForm* form);
     void DriveWindowLetGo(TQuillonDeviceForm* form);
     void StopPolling();

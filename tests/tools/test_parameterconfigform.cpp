@@ -117,6 +117,21 @@ public:
 
     void Edit(int row) { View->ParameterConfigStringGridMouseDown(Qt::LeftButton, true, row); }
 
+    // Double click on the row, the entry typed into the value editor, OK.
+    void Edit(int row, const QString& entry)
+    {
+        App.Responder->AnswerDialog(Enter(entry));
+        Edit(row);
+    }
+
+    // Online, the group shown, polling held so that only the test's frames go out.
+    void ShowHeld(int group, bool usePresetMultiple)
+    {
+        Show(group);
+        Comm->Timer1->stop();
+        Comm->UsePresetMultiple = usePresetMultiple;
+    }
+
     // Answers the next unanswered frame on the line in memory as a drive
     // holding Registers; false when every frame is answered.
     bool AnswerNext()
@@ -396,8 +411,7 @@ void TestParameterConfigForm::offlineEdits()
     QCOMPARE(f.Cell(65)->Value, quint16(32 + 9));
     QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("09:15"));
 
-    r.AnswerDialog(Enter(QStringLiteral("77")));
-    f.Edit(ClockRowContrast);
+    f.Edit(ClockRowContrast, QStringLiteral("77"));
     QCOMPARE(f.Cell(68)->Value, quint16(77));
     QCOMPARE(f.View->CellText(2, ClockRowContrast), QStringLiteral("77"));
 
@@ -414,13 +428,11 @@ void TestParameterConfigForm::offlineEdits()
 void TestParameterConfigForm::offlineEditOfAParameterThatIsNotJoined()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
     f.Parameter(65)->Type = ptInteger;   // the time's second register is of another Type
     f.Show(GroupClock);
     QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("30720"));
 
-    r.AnswerDialog(Enter(QStringLiteral("123")));
-    f.Edit(ClockRowTime);
+    f.Edit(ClockRowTime, QStringLiteral("123"));
     QCOMPARE(f.Cell(64)->Value, quint16(123));
     QCOMPARE(f.Cell(65)->Value, quint16(6));
     QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("123"));
@@ -431,13 +443,10 @@ void TestParameterConfigForm::writeFramesInBothModes()
     TViewFixture f;
     TScriptedResponder& r = *f.App.Responder;
     f.Registers[808] = 50;
-    f.Show(GroupClock);
-    f.Comm->Timer1->stop();
+    f.ShowHeld(GroupClock, false);
 
     // Function 6: one register at a time, the next only after the acknowledgement.
-    f.Comm->UsePresetMultiple = false;
-    r.AnswerDialog(Enter(QStringLiteral("09:15")));
-    f.Edit(ClockRowTime);
+    f.Edit(ClockRowTime, QStringLiteral("09:15"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("050603233C00")});
     QVERIFY(f.AnswerNext());
     QCOMPARE(f.Line->Sent.size(), 2);
@@ -454,8 +463,7 @@ void TestParameterConfigForm::writeFramesInBothModes()
     f.Line->Sent.clear();
     f.Answered = 0;
     f.Comm->UsePresetMultiple = true;
-    r.AnswerDialog(Enter(QStringLiteral("Saturday:23:59:58")));
-    f.Edit(ClockRowWeekdayTime);
+    f.Edit(ClockRowWeekdayTime, QStringLiteral("Saturday:23:59:58"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0510032100 02 04 EE44 00F7")});
 
     // A one-register value is stored when its write is acknowledged.
@@ -463,8 +471,7 @@ void TestParameterConfigForm::writeFramesInBothModes()
     f.Comm->Timer1->stop();
     f.Line->Sent.clear();
     f.Answered = 0;
-    r.AnswerDialog(Enter(QStringLiteral("42")));
-    f.Edit(ClockRowContrast);
+    f.Edit(ClockRowContrast, QStringLiteral("42"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0510032700 01 02 002A")});
     QCOMPARE(f.Cell(68)->Value, quint16(50));
     QVERIFY(f.AnswerNext());
@@ -477,11 +484,8 @@ void TestParameterConfigForm::writeFramesInBothModes()
 void TestParameterConfigForm::failedWriteEndsTheValue()
 {
     TViewFixture f;
-    f.Show(GroupClock);
-    f.Comm->Timer1->stop();
-    f.Comm->UsePresetMultiple = false;
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("09:15")));
-    f.Edit(ClockRowTime);
+    f.ShowHeld(GroupClock, false);
+    f.Edit(ClockRowTime, QStringLiteral("09:15"));
     QCOMPARE(f.Line->Sent.size(), 1);
     // The drive refuses the first register: the second is never written.
     f.Line->Receive(Frame("058603"));
@@ -497,15 +501,12 @@ void TestParameterConfigForm::notJoinedIsWrittenAsOneRegister()
 {
     TViewFixture f;
     f.Parameter(65)->Type = ptInteger;
-    f.Show(GroupClock);
-    f.Comm->Timer1->stop();
+    f.ShowHeld(GroupClock, true);
     QCOMPARE(f.View->DisplayedData[2], f.Cell(64));
     QVERIFY2(f.View->DisplayedData[3] == nullptr, "the mismatching register's slot stays empty");
     QCOMPARE(f.Comm->ScanList.Count(), 7);
 
-    f.Comm->UsePresetMultiple = true;
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("123")));
-    f.Edit(ClockRowTime);
+    f.Edit(ClockRowTime, QStringLiteral("123"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0510032300 01 02 007B")});
     QVERIFY(f.AnswerNext());
     QCOMPARE(f.View->PendingWriteCount(), 0);
@@ -515,17 +516,12 @@ void TestParameterConfigForm::notJoinedIsWrittenAsOneRegister()
 void TestParameterConfigForm::eachWriteStoresItsOwnValue()
 {
     TViewFixture f;
-    TScriptedResponder& r = *f.App.Responder;
-    f.Show(GroupClock);
-    f.Comm->Timer1->stop();
-    f.Comm->UsePresetMultiple = false;
+    f.ShowHeld(GroupClock, false);
 
-    r.AnswerDialog(Enter(QStringLiteral("77")));
-    f.Edit(ClockRowContrast);
+    f.Edit(ClockRowContrast, QStringLiteral("77"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0506032700 4D")});
     // A second edit while the first waits for its acknowledgement.
-    r.AnswerDialog(Enter(QStringLiteral("88")));
-    f.Edit(ClockRowPassword);
+    f.Edit(ClockRowPassword, QStringLiteral("88"));
     QCOMPARE(f.Line->Sent.size(), 1);
     QCOMPARE(f.View->PendingWriteCount(), 2);
 
@@ -661,11 +657,8 @@ void TestParameterConfigForm::closingAndTheOnlineButton()
 void TestParameterConfigForm::driveWindowLifetime()
 {
     TViewFixture f;
-    f.Show(GroupClock);
-    f.Comm->Timer1->stop();
-    f.Comm->UsePresetMultiple = false;
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("09:15")));
-    f.Edit(ClockRowTime);
+    f.ShowHeld(GroupClock, false);
+    f.Edit(ClockRowTime, QStringLiteral("09:15"));
     QCOMPARE(f.View->PendingWriteCount(), 1);
 
     // A new buffer: the view lets go of every cell and closes without a question.
@@ -715,8 +708,7 @@ void TestParameterConfigForm::onTheSimulatedLine()
 
     // An online edit writes both registers, the first acknowledged before the second goes out.
     sim.Requests.clear();
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("09:15")));
-    f.Edit(ClockRowTime);
+    f.Edit(ClockRowTime, QStringLiteral("09:15"));
     QTRY_COMPARE_WITH_TIMEOUT(sim.Register(Node, 805), quint16(32 + 9), Patience);
     QCOMPARE(sim.Register(Node, 804), quint16(15 << 10));
     QList<QByteArray> writes;
