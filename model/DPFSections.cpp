@@ -1,8 +1,10 @@
 // The section parsers of TDPFDefinition: each reads its own section of the
 // significant lines into the records of the definition.
 #include "DPFDefinition.h"
+#include "TextConstants.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -58,6 +60,27 @@ private:
     QHash<int, int> Index;
 };
 
+// [Active Faults] and [Fault History]: code and parameter number per line;
+// the history keeps both numbers to 16 bits.
+template <typename T>
+void ReadFaultRegisters(const TDPFDefinition& definition, const QStringList& lines,
+                        std::vector<std::unique_ptr<T>>& faults, int& count, bool sixteenBits)
+{
+    faults.clear();
+    count = static_cast<int>(lines.size());
+    if (lines.isEmpty())
+        return;
+    const TParameterLookup lookup(definition);
+    AllocateOneBased(faults, count);
+    for (int i = 1; i <= count; ++i) {
+        const QString& line = lines[i - 1];
+        T& fault = *faults[static_cast<size_t>(i)];
+        fault.Code = sixteenBits ? Word(line, 0) : IntField(line, 0);
+        fault.ParameterNumber = sixteenBits ? Word(line, 1) : IntField(line, 1);
+        fault.Parameter = lookup.Find(fault.ParameterNumber);
+    }
+}
+
 // Fields 1 and 2 of an [Enum] line lie between its first three commas (a
 // comma as the line's last character does not count); with too few commas
 // they read 0. The text number is the rest of the line after the third comma.
@@ -108,16 +131,13 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
 {
     // Column of each language slot in the [Strings] lines; 0 is never a text column.
     int columns[LangAnsiString::SlotCount] = {0, 0, 0, 0, 0};
-    static const QString names[LangAnsiString::SlotCount] = {
-        QStringLiteral("English"), QStringLiteral("Italiano"), QStringLiteral("Deutsch"),
-        QStringLiteral("Espanol"), QStringLiteral("Francais")};
     for (const QString& line : SectionLines(Lines, QStringLiteral("Language"))) {
         const qsizetype comma = line.lastIndexOf(u',');
         if (comma < 0)
             continue;
         const QString name = line.left(comma);
         for (int slot = 0; slot < LangAnsiString::SlotCount; ++slot) {
-            if (name == names[slot])
+            if (name == txt::LanguageNames[slot])
                 columns[slot] = StrToInt(GetField(line.mid(comma + 1), 0));
         }
     }
@@ -276,10 +296,11 @@ void TDPFDefinition::ReadGroups(const QStringList& Lines)
             filled[static_cast<size_t>(number)] = true;
             for (const qsizetype k : memberLines.value(number)) {
                 // A member that [Parameters] lacks is left out.
-                if (PARAMETER* member = lookup.Find(IntField(list[k], 2)))
+                if (PARAMETER* member = lookup.Find(IntField(list[k], 2))) {
                     group.Parameters.push_back(member);
+                    group.ParameterCount = static_cast<int>(group.Parameters.size());
+                }
             }
-            group.ParameterCount = static_cast<int>(group.Parameters.size());
         }
         group.NameIndex = IntField(line, 1);
         group.Name = StringAt(group.NameIndex);
@@ -315,50 +336,32 @@ void TDPFDefinition::ReadOperate(const QStringList& Lines)
     // The first item's parameter is always polled; after it every enabled
     // item with a display (kind below 4) adds its parameter once.
     auto& polled = Operate->PolledParameters;
+    QSet<const PARAMETER*> listed;
+    const auto poll = [&](PARAMETER* p) {
+        if (!listed.contains(p)) {
+            listed.insert(p);
+            polled.push_back(p);
+        }
+    };
     if (PARAMETER* first = Operate->Controls[0]->Parameter)
-        polled.push_back(first);
+        poll(first);
     for (const auto& item : Operate->Controls) {
-        if (item->Parameter && item->Enabled && item->Kind < 4
-            && std::find(polled.begin(), polled.end(), item->Parameter) == polled.end())
-            polled.push_back(item->Parameter);
+        if (item->Parameter && item->Enabled && item->Kind < 4)
+            poll(item->Parameter);
     }
     Operate->PolledCount = static_cast<int>(polled.size());
 }
 
 void TDPFDefinition::ReadActiveFaults(const QStringList& Lines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Active Faults"));
-    ActiveFaults.clear();
-    ActiveFaultCount = static_cast<int>(lines.size());
-    if (lines.isEmpty())
-        return;
-    const TParameterLookup lookup(*this);
-    AllocateOneBased(ActiveFaults, ActiveFaultCount);
-    for (int i = 1; i <= ActiveFaultCount; ++i) {
-        const QString& line = lines[i - 1];
-        ACTIVE_FAULT& fault = *ActiveFaults[static_cast<size_t>(i)];
-        fault.Code = IntField(line, 0);
-        fault.ParameterNumber = IntField(line, 1);
-        fault.Parameter = lookup.Find(fault.ParameterNumber);
-    }
+    ReadFaultRegisters(*this, SectionLines(Lines, QStringLiteral("Active Faults")), ActiveFaults, ActiveFaultCount,
+                       false);
 }
 
 void TDPFDefinition::ReadFaultHistory(const QStringList& Lines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Fault History"));
-    FaultHistory.clear();
-    FaultHistoryCount = static_cast<int>(lines.size());
-    if (lines.isEmpty())
-        return;
-    const TParameterLookup lookup(*this);
-    AllocateOneBased(FaultHistory, FaultHistoryCount);
-    for (int i = 1; i <= FaultHistoryCount; ++i) {
-        const QString& line = lines[i - 1];
-        FAULT_HISTORY& fault = *FaultHistory[static_cast<size_t>(i)];
-        fault.Code = Word(line, 0);
-        fault.ParameterNumber = Word(line, 1);
-        fault.Parameter = lookup.Find(fault.ParameterNumber);
-    }
+    ReadFaultRegisters(*this, SectionLines(Lines, QStringLiteral("Fault History")), FaultHistory, FaultHistoryCount,
+                       true);
 }
 
 void TDPFDefinition::ReadMonitor(const QStringList& Lines)
