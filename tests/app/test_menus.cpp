@@ -294,6 +294,7 @@ private Q_SLOTS:
             return [&calls, name](QObject* sender) { calls.append({QString::fromLatin1(name), sender}); };
         };
         TQuillonMainForm::TCommandHooks& c = Form->Commands;
+        c = {};
         c.AddDeviceEvent = record("AddDeviceEvent");
         c.ParameterSetItemClick = record("ParameterSetItemClick");
         c.Online_OfflineEventClick = record("Online_OfflineEventClick");

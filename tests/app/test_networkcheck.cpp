@@ -298,10 +298,12 @@ private Q_SLOTS:
         QVERIFY(!form->Active);
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), 250);
 
-        // The late answer of node 1 arrives after the window closed: no drive,
-        // no further probe, no box.
-        QTest::qWait(600);
-        QCOMPARE(ProbedNodes(), QList<int>{1});
+        // The read of node 1 ends (retries, then the late answer) after the
+        // window closed: no drive, node 2 is never probed, no box.
+        QTest::qWait(800);
+        const QList<int> probed = ProbedNodes();
+        QVERIFY(!probed.isEmpty());
+        QCOMPARE(probed.count(1), probed.size());
         QCOMPARE(ProjectDB->DeviceCount, 0);
         QCOMPARE(form->Cell(1, 1), QString());
         QVERIFY(Responder().Boxes.isEmpty());
