@@ -7,11 +7,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TDebugCommunicationForm* DebugCommunicationForm = nullptr;
@@ -117,10 +115,7 @@ void TDebugCommunicationForm::FormShow()
     FunctionComboBox->addItem(txt::PresetHoldingRegister);
     FunctionComboBox->setCurrentIndex(-1);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize area = screen->size();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
-    }
+    CentreOnScreen();
 }
 
 void TDebugCommunicationForm::Refuse(const QString& text)

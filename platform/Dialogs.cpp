@@ -83,8 +83,10 @@ int RunModal(QDialog* dialog)
 {
     if (IModalResponder* r = Responder()) {
         QPointer<QDialog> guard(dialog);
+        // A loop that returned at once (the application is ending) leaves the
+        // dialog hidden: nothing is left to answer.
         QTimer::singleShot(0, dialog, [r, guard] {
-            if (guard)
+            if (guard && guard->isVisible())
                 r->RunModal(guard);
         });
     }
@@ -131,6 +133,17 @@ bool OpenDocument(const QString& path)
     if (!QFileInfo(path).isFile())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool OpenWebAddress(const QString& address)
+{
+    if (IModalResponder* r = Responder())
+        return r->OpenDocument(address);
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return QDesktopServices::openUrl(url);
 }
 
 bool ShowHelp(const QString& helpFilePath, int context)

@@ -46,6 +46,10 @@ QString ChooseFile(const TFileDialogRequest& request);
 // The shell's "open" on a file (a file URL, never a command line).
 bool OpenDocument(const QString& path);
 
+// The shell's "open" on a web address; only http and https addresses are
+// opened (scripted responders receive it as a document).
+bool OpenWebAddress(const QString& address);
+
 // The help system: a help file and a context number.
 bool ShowHelp(const QString& helpFilePath, int context);
 

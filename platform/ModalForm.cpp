@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace platform {
@@ -45,7 +47,22 @@ int TModalForm::ShowModal()
     Closing = false;
     ++CloseGeneration;
     RunModal(this);
+    // Once the application is asked to end, every modal loop returns at once
+    // and the form has not closed: it ends as cancelled, as the original
+    // modal loop ended, so that no caller repeats it until OK or Cancel.
+    if (Result == mrNone) {
+        Result = mrCancel;
+        hide();
+    }
     return Result;
+}
+
+void TModalForm::CentreOnScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize area = screen->size();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
 }
 
 void TModalForm::CloseWithResult()

@@ -26,8 +26,13 @@ public:
 
     void BindButton(QAbstractButton* button, int modalResult, std::function<void()> onClick = {});
 
-    // Shows the form through the RunModal seam and returns its modal result.
+    // Shows the form through the RunModal seam and returns its modal result,
+    // never mrNone: a modal loop that ends without the form closing (the
+    // application was asked to end) returns mrCancel.
     int ShowModal();
+
+    // The form in the middle of the primary screen: (screen - size) / 2 each way.
+    void CentreOnScreen();
 
     void done(int r) override;
     void reject() override;

@@ -1,11 +1,11 @@
 // The manual request window against a simulated drive line: the program's own
 // serial port on a pseudo-terminal, one drive per node answering from its
 // register map.
+#include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "DebugCommunicationForm.h"
 #include "ErrorCodes.h"
 #include "ProjectDatabase.h"
-#include "Registry.h"
 #include "ScriptedResponder.h"
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
@@ -49,13 +49,7 @@ void TestDebugCommunication::initTestCase()
     Line = std::make_unique<TSimulatedDriveLine>();
     QVERIFY(Line->IsValid());
 
-    // The registry maps the COM number to the pseudo-terminal.
-    const QString registryPath = Dir.filePath(QStringLiteral("Registry.ini"));
-    platform::TRegistryStore registry(registryPath);
-    registry.CreateSection(QStringLiteral("ComPorts"));
-    registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM%1").arg(ComNumber), Line->SlavePath());
-    QVERIFY(registry.Save());
-    qputenv("QUILLON_REGISTRY", registryPath.toLocal8Bit());
+    QVERIFY(UseComPortRegistry(Dir.filePath(QStringLiteral("Registry.ini")), {{ComNumber, Line->SlavePath()}}));
 
     Store = std::make_unique<TProjectDatabase>();
     ProjectDB = Store.get();
