@@ -213,6 +213,14 @@ void TParameterConfigForm::AttachDrive(TQuillonDeviceForm* form)
     for (const auto& connection : DriveConnections)
         disconnect(connection);
     DriveConnections.clear();
+    // Writes for another drive window still go out, but this window no longer
+    // hears when that buffer goes: they store nothing.
+    for (TPendingWrite& write : PendingWrites) {
+        if (write.Drive != form) {
+            write.Cell = nullptr;
+            write.StoreOnAcknowledge = false;
+        }
+    }
     DeviceForm = form;
     if (!form)
         return;
@@ -248,12 +256,12 @@ void TParameterConfigForm::ShowFor(TQuillonDeviceForm* form, bool modal)
 }
 
 // The drive window closes or frees its buffer: nothing may keep pointing into
-// it. Unsent writes for it are dropped; a write on the line is still
-// acknowledged, but stores nothing.
+// it. Unsent writes for it are dropped (its registers may mean something else
+// now); a write on the line is still acknowledged, but stores nothing.
 void TParameterConfigForm::DriveWindowLetGo(TQuillonDeviceForm* form)
 {
     for (auto it = PendingWrites.begin(); it != PendingWrites.end();) {
-        if (it->Drive != form && it->Drive) {
+        if (it->Drive != form) {
             ++it;
             continue;
         }

@@ -198,6 +198,7 @@ private Q_SLOTS:
     void help();
     void closingAndTheOnlineButton();
     void driveWindowLifetime();
+    void movesToAnotherDriveWindow();
     void onTheSimulatedLine();
 };
 
@@ -683,6 +684,37 @@ void TestParameterConfigForm::driveWindowLifetime()
     f.View->OnReadReply(Node, 802, 1, &late);   // a late reply touches nothing
     f.View->ParameterConfigDataUpdateTimerTimer();
     QVERIFY(f.App.Responder->AllAnswersUsed());
+}
+
+void TestParameterConfigForm::movesToAnotherDriveWindow()
+{
+    TViewFixture f;
+    TQuillonDeviceForm* other = f.App.AddDrive(QStringLiteral("Drive2"), 7);
+    f.ShowHeld(GroupClock, false);
+    f.Edit(ClockRowContrast, QStringLiteral("77"));
+    f.Edit(ClockRowPassword, QStringLiteral("88"));
+    QCOMPARE(f.View->PendingWriteCount(), 2);
+
+    // Shown modeless for one drive window, the main menu shows it for another.
+    f.View->ShowFor(other, false);
+    QCOMPARE(f.View->DeviceForm.data(), other);
+    QCOMPARE(f.View->windowTitle(), QStringLiteral("Parameter View/Edit - Drive2(Node 7)"));
+    QCOMPARE(f.Comm->ScanList.Count(), 12);
+    QCOMPARE(int(f.Comm->ScanList[0].Node), 7);
+
+    // The first drive's edits still go out, but no longer into a buffer this window does not watch.
+    f.Comm->Timer1->stop();
+    QVERIFY(f.AnswerNext());
+    QVERIFY(f.AnswerNext());
+    QCOMPARE(f.Line->Sent.mid(0, 2), (QList<QByteArray>{Frame("0506032700 4D"), Frame("0506032900 58")}));
+    QCOMPARE(f.View->PendingWriteCount(), 0);
+    QCOMPARE(f.Cell(68)->Value, quint16(50));
+
+    // The first drive window may now go without the view noticing.
+    f.Drive->CloseWindow();
+    QTRY_VERIFY(!ProjectDB || ProjectDB->DeviceCount == 1);
+    QVERIFY(f.View->isVisible());
+    QCOMPARE(f.View->DeviceForm.data(), other);
 }
 
 void TestParameterConfigForm::onTheSimulatedLine()
