@@ -9,13 +9,15 @@
 class TestProjectDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void history_data();
-    void history();
     void arrangeByNodeAddress();
     void arrangeByType_data();
     void arrangeByType();
     void definitionsAreSharedByExactPath();
     void loadingShowsStatusAndHourglass();
+    // Last: LeakSanitizer (clang 14) trips over its own thread scan at exit
+    // when a test without windows runs before the first window is made.
+    void history_data();
+    void history();
 };
 
 void TestProjectDatabase::history_data()
