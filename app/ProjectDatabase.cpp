@@ -8,6 +8,7 @@
 #include "QuillonMainForm.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QSet>
 
@@ -228,22 +229,18 @@ void TProjectDatabase::RemoveMonitorEntriesOf(const TQuillonDeviceForm* form)
     const TDeviceType* device = form->Device.get();
     if (!device)
         return;
-    std::vector<std::unique_ptr<TMonitorEntry>> kept;
-    for (auto& entry : MonitorEntries) {
-        if (entry->Device != device) {
-            kept.push_back(std::move(entry));
-            continue;
-        }
+    const auto removed = std::remove_if(MonitorEntries.begin(), MonitorEntries.end(), [device](const auto& entry) {
+        if (entry->Device != device)
+            return false;
         // The monitor polls one list entry per monitored register.
         if (CommunicationInterface && entry->Data && entry->Data->Parameter)
             CommunicationInterface->RemoveScanItem(device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
                                                    ridCustomMonitor);
-    }
-    // Every entry has moved into kept: it is the list now, also when none went.
-    const bool removed = kept.size() != MonitorEntries.size();
-    MonitorEntries = std::move(kept);
-    if (!removed)
+        return true;
+    });
+    if (removed == MonitorEntries.end())
         return;
+    MonitorEntries.erase(removed, MonitorEntries.end());
     // Rows stay numbered 1.. in list order without gaps.
     int row = 0;
     int previousRow = 0;

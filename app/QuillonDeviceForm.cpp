@@ -5,6 +5,7 @@
 #include "FaultLogInterfaceForm.h"
 #include "ParameterData.h"
 #include "Paths.h"
+#include "PictureFile.h"
 #include "PlainToolTip.h"
 #include "ProjectDatabase.h"
 #include "TextConstants.h"
@@ -207,14 +208,11 @@ void TQuillonDeviceForm::UpdateDescription()
 
 void TQuillonDeviceForm::LoadPicture(const QString& path)
 {
-    QPixmap picture;
-    if (!picture.load(path)) {
+    const QPixmap picture = LoadPictureOrReport(path);
+    if (picture.isNull())
         DeviceFormImage->clear();
-        platform::MessageBox(QStringLiteral("Cannot Find File\n") + path + QLatin1Char('!'), txt::Error,
-                             platform::TMsgIcon::Error);
-        return;
-    }
-    DeviceFormImage->setPixmap(picture);
+    else
+        DeviceFormImage->setPixmap(picture);
 }
 
 void TQuillonDeviceForm::FreeParameterData()

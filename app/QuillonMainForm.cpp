@@ -1,6 +1,5 @@
 #include "QuillonMainForm.h"
 
-#include "DPFDefinition.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
 #include "Paths.h"
@@ -254,6 +253,7 @@ void TQuillonMainForm::closeEvent(QCloseEvent* event)
 
 TQuillonDeviceForm* TQuillonMainForm::CreateDeviceWindow(const TDeviceType& Drive)
 {
+    // Loaded before the window exists: a file that raises leaves no window behind.
     ProjectDB->EnsureDPFLoaded(Drive.DPFFileName);
 
     auto* form = new TQuillonDeviceForm;
@@ -261,28 +261,12 @@ TQuillonDeviceForm* TQuillonMainForm::CreateDeviceWindow(const TDeviceType& Driv
     MDIClient->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                       | Qt::WindowMinimizeButtonHint);
     form->FormCreate(QSize(DeviceWindowWidth, DeviceWindowHeight));
-
-    form->DPFDefinition = ProjectDB->DPFDefinitionOf(Drive.DPFFileName);
     form->Device->Set(Drive.Name, Drive.NodeAddress, Drive.DPFFileName, Drive.Description);
     form->UpdateCaption();
-    form->UpdateDPFLabel();
     form->UpdateDescription();
-
-    // The picture named by the DPF file is looked for in the graphics folder only.
-    QString picture;
-    if (form->DPFDefinition)
-        picture = GraphicsPath + platform::BareFileName(form->DPFDefinition->Revision.PictureFile);
-    if (!QFileInfo(picture).isFile())
-        picture = GraphicsPath + txt::LogoFile;
-    form->LoadPicture(picture);
-
-    if (form->DPFDefinition) {
-        form->Device->ProductIDCode = form->DPFDefinition->Revision.ProductIDCode;
-        form->Device->ApplIDCode = form->DPFDefinition->Revision.ApplIDCode;
-        form->Device->RevisionCode = form->DPFDefinition->Revision.RevisionCode;
-    }
-    form->FreeParameterData();
-    form->AllocateParameterData();
+    // Label, definition, the definition's codes (not the caller's), a buffer
+    // of defaults and the picture, as for a drive whose DPF file changes.
+    ChangeDeviceDPF(form, Drive.DPFFileName);
     return form;
 }
 

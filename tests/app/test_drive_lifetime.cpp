@@ -15,6 +15,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void closingADriveDropsItsMonitorAndPollingEntries();
+    void closingADriveWithoutEntriesKeepsTheOthers();
     void replacingTheBufferDropsItsMonitorEntries();
     void closingAllDrivesEmptiesTheMonitor();
     void removingASlotKeepsTheOthersInPlace();
@@ -96,6 +97,19 @@ void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith("|\r\n@@|B|2|205|16|\r\n"));
+}
+
+void TestDriveLifetime::closingADriveWithoutEntriesKeepsTheOthers()
+{
+    TQuillonDeviceForm* c = App->AddDrive(QStringLiteral("C"), 3);
+    MonitorAndPoll();
+    c->CloseWindow();
+    FreeClosedWindows();
+    QCOMPARE(ProjectDB->MonitorEntryCount, 7);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 3);
+    for (const auto& entry : ProjectDB->MonitorEntries)
+        QVERIFY(entry && entry->Data && entry->Device);
+    QCOMPARE(PollingEntriesOf(1) + PollingEntriesOf(2), 7);
 }
 
 void TestDriveLifetime::replacingTheBufferDropsItsMonitorEntries()
