@@ -760,6 +760,7 @@ void TParameterConfigForm::WriteOnline(TPARAMETER_DATA* cell, const TParameterRe
 {
     const TParameterModificationDialog* editor = ParameterModificationDialog;
     TPendingWrite write;
+    write.Serial = ++WriteSerial;
     write.Drive = DeviceForm;
     write.Cell = cell;
     write.Node = quint16(NodeAddress());
@@ -798,17 +799,24 @@ void TParameterConfigForm::SendNextWrite()
         // A full queue drops a request after its message, without any result.
         const bool dropped = ci.Busy && ci.QueueCount >= int(ci.RequestQueue.size());
         front.InFlight = count;
+        const quint64 serial = front.Serial;
         const quint16 address = quint16(front.Address + front.Acknowledged);
         const qint16* values = front.Values.data() + front.Acknowledged;
+        // The request may open the port or show a message: results can come in
+        // before it returns, and the write may be gone already.
+        auto dropFront = [this, serial] {
+            if (!PendingWrites.empty() && PendingWrites.front().Serial == serial)
+                PendingWrites.pop_front();
+        };
         try {
             ci.PresetHoldingRegisters(front.Node, address, quint16(count), values, ridParameterConfig);
         } catch (...) {
-            PendingWrites.pop_front();
+            dropFront();
             throw;
         }
         if (!dropped)
             return;
-        PendingWrites.pop_front();
+        dropFront();
     }
 }
 

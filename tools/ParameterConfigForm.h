@@ -107,6 +107,7 @@ private:
     // One value written to the drive: it keeps its own cell and values, and
     // is acknowledged register by register while writes go as function 6.
     struct TPendingWrite {
+        quint64 Serial = 0;
         QPointer<TQuillonDeviceForm> Drive;
         TPARAMETER_DATA* Cell = nullptr;   // null once its drive window let go of its buffer
         quint16 Node = 0;
@@ -145,6 +146,7 @@ private:
     std::vector<std::pair<qint16, qint16>> PolledEntries; // (node, address) on the polling list
     std::deque<TPendingWrite> PendingWrites;
     std::vector<QMetaObject::Connection> DriveConnections;
+    quint64 WriteSerial = 0;
     bool ClosingQuietly = false;
     bool LoadedOnline = false;   // the shown group was loaded (and polled) online
 };

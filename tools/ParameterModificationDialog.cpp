@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TParameterModificationDialog* ParameterModificationDialog = nullptr;
 

@@ -195,6 +195,7 @@ private Q_SLOTS:
     void failedWriteEndsTheValue();
     void notJoinedIsWrittenAsOneRegister();
     void eachWriteStoresItsOwnValue();
+    void writeLostToAFullQueue();
     void help();
     void closingAndTheOnlineButton();
     void driveWindowLifetime();
@@ -534,6 +535,27 @@ void TestParameterConfigForm::eachWriteStoresItsOwnValue()
     QCOMPARE(f.Cell(70)->Value, quint16(88));
     QCOMPARE(f.Cell(68)->Value, quint16(77));
     QCOMPARE(f.View->PendingWriteCount(), 0);
+}
+
+void TestParameterConfigForm::writeLostToAFullQueue()
+{
+    TViewFixture f;
+    f.ShowHeld(GroupClock, false);
+    for (int i = 0; i <= 10; ++i)
+        f.Comm->ReadHoldingRegisters(Node, 996, 3, ridFaultLog);
+    QCOMPARE(f.Comm->QueueCount, 10);
+
+    // The interface drops the write after its message: the view does not wait for it.
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Edit(ClockRowContrast, QStringLiteral("77"));
+    QCOMPARE(f.App.Responder->Boxes.last().Text, QStringLiteral("Message Queue Overflow"));
+    QCOMPARE(f.View->PendingWriteCount(), 0);
+
+    f.AnswerAll();
+    f.Comm->Timer1->stop();
+    f.Edit(ClockRowContrast, QStringLiteral("78"));
+    QCOMPARE(f.Line->Sent.last(), Frame("0506032700 4E"));
+    QCOMPARE(f.View->PendingWriteCount(), 1);
 }
 
 void TestParameterConfigForm::help()
