@@ -387,17 +387,24 @@ void TDevicePropertiesDialog::EndScan()
 
 // --- Scan results --------------------------------------------------------------------
 
-void TDevicePropertiesDialog::OnScanReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+bool TDevicePropertiesDialog::TakeScanResult()
 {
     if (ScanReadsInFlight > 0)
         --ScanReadsInFlight;
     if (!Scanning) {
         // The answer of a scan the dialog gave up when it closed.
         UpdateScanButton();
-        return;
+        return false;
     }
     // The user's time-out is back before any box opens its own event loop.
     EndScan();
+    return true;
+}
+
+void TDevicePropertiesDialog::OnScanReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    if (!TakeScanResult())
+        return;
     if (Node != quint16(NodeAddress) || Address != IdentificationAddress || Count != IdentificationCount || !Values) {
         ShowScanWarning(txt::DPFScanSelectManually);
         return;
@@ -419,13 +426,8 @@ void TDevicePropertiesDialog::OnScanReadReply(quint16 Node, quint16 Address, qui
 
 void TDevicePropertiesDialog::OnScanError(quint16, quint16, quint16, int ErrorCode, const QString&)
 {
-    if (ScanReadsInFlight > 0)
-        --ScanReadsInFlight;
-    if (!Scanning) {
-        UpdateScanButton();
+    if (!TakeScanResult())
         return;
-    }
-    EndScan();
     QString reason;
     switch (ErrorCode) {
     case ceTimeout: reason = txt::DPFScanNoDrive; break;

@@ -87,6 +87,9 @@ private:
     void SetDescription(const QStringList& Lines);
     // Ends the running scan: the user's time-out again, the button back.
     void EndScan();
+    // A result of a scan read came: true when it is the running scan's,
+    // which ends with it; false when it is the answer of an abandoned scan.
+    bool TakeScanResult();
     void UpdateScanButton();
     // The scan read is still held by the communication interface (on the
     // line or queued); false when it was dropped.

@@ -48,6 +48,16 @@ void ShowError(const QString& text)
     platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error);
 }
 
+// An arrangement of the drive windows is a change of the workspace.
+void ArrangeDeviceWindows(TQuillonMainForm& form, void (TProjectDatabase::*arrange)())
+{
+    if (!ProjectDB || ProjectDB->DeviceCount == 0)
+        return;
+    (ProjectDB->*arrange)();
+    ProjectDB->Modified = true;
+    form.UpdateCaption();
+}
+
 } // namespace
 
 void TQuillonMainForm::InstallDriveCommands()
@@ -263,20 +273,12 @@ void TQuillonMainForm::ChangeDeviceDPF(TQuillonDeviceForm* Form, const QString& 
 
 void TQuillonMainForm::WindowArrangeByNodeItemClick()
 {
-    if (!ProjectDB || ProjectDB->DeviceCount == 0)
-        return;
-    ProjectDB->ArrangeByNodeAddress();
-    ProjectDB->Modified = true;
-    UpdateCaption();
+    ArrangeDeviceWindows(*this, &TProjectDatabase::ArrangeByNodeAddress);
 }
 
 void TQuillonMainForm::WindowArrangeByTypeItemClick()
 {
-    if (!ProjectDB || ProjectDB->DeviceCount == 0)
-        return;
-    ProjectDB->ArrangeByType();
-    ProjectDB->Modified = true;
-    UpdateCaption();
+    ArrangeDeviceWindows(*this, &TProjectDatabase::ArrangeByType);
 }
 
 // --- Settings and the Debug menu -------------------------------------------------------

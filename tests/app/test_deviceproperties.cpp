@@ -37,13 +37,7 @@ class TestDeviceProperties : public QObject {
 
     TScriptedResponder& Responder() { return F->Responder(); }
 
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const TScriptedResponder::TBox& box : F->Responder().Boxes)
-            texts << box.Text;
-        return texts;
-    }
+    QStringList BoxTexts() const { return F->BoxTexts(); }
 
     // The dialog as the main window prepares it for the edit of Drive1.
     void EditDrive1()

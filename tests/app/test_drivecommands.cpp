@@ -46,13 +46,7 @@ class TestDriveCommands : public QObject {
 
     TScriptedResponder& Responder() { return F->Responder(); }
 
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const TScriptedResponder::TBox& box : F->Responder().Boxes)
-            texts << box.Text;
-        return texts;
-    }
+    QStringList BoxTexts() const { return F->BoxTexts(); }
 
     // The drive properties dialog, answered by a script that fills it in.
     void AnswerDeviceProperties(std::function<void(TDevicePropertiesDialog*)> fill)

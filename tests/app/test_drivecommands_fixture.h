@@ -30,10 +30,13 @@ public:
         if (!registry.Save())
             qFatal("cannot write the registry file");
         CommunicationInterface->SetComPort(3);
-        CommunicationInterface->SetTimeoutMs(UserTimeoutMs);
+        // The line does not echo: the probes that find out wait their
+        // time-out, so they wait the shortest one.
+        CommunicationInterface->SetTimeoutMs(100);
         CommunicationInterface->OpenPort();
         if (!QTest::qWaitFor([] { return !CommunicationInterface->EchoProbeActive; }, 10000))
             qFatal("the echo probe did not end");
+        CommunicationInterface->SetTimeoutMs(UserTimeoutMs);
         Line->Requests.clear();
     }
     ~TDriveLineFixture()
@@ -43,6 +46,15 @@ public:
     }
 
     TScriptedResponder& Responder() { return *App->Responder; }
+
+    // The texts of the message boxes shown so far.
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const TScriptedResponder::TBox& box : App->Responder->Boxes)
+            texts << box.Text;
+        return texts;
+    }
 
     // A copy of the sample DPF file in DPF/ with other identification codes
     // and its factory-reset parameter (number 55) at another register.
