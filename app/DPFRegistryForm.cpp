@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 TDPFRegistryForm* DPFRegistryForm = nullptr;
 
@@ -96,10 +95,7 @@ void TDPFRegistryForm::showEvent(QShowEvent* event)
 
 void TDPFRegistryForm::FormShow()
 {
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen();
     FillList();
 }
 

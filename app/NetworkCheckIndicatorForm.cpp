@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -166,11 +165,7 @@ void TNetworkCheckIndicatorForm::LayOut()
     NetworkCheckOKCancelButton->setGeometry((cw - button.width()) / 2,
                                             (ch * 25 / 100 - button.height() - barHeight) / 2 + ch * 75 / 100,
                                             button.width(), button.height());
-
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen();
 }
 
 void TNetworkCheckIndicatorForm::PrepareGrid(int rows, int firstColumnTenths)
@@ -228,11 +223,20 @@ void TNetworkCheckIndicatorForm::Probe(int Node, const QString& ScanningText)
                                                  IdentificationCount, ridNetworkCheck);
 }
 
-void TNetworkCheckIndicatorForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+bool TNetworkCheckIndicatorForm::TakesResultOf(quint16 Node)
 {
     if (!Active || PendingNode == 0 || Node != PendingNode)
-        return;
+        return false;
     PendingNode = 0;
+    // The check reads the drives in their slots; should the workspace have
+    // lost drives meanwhile, the run has nothing left to read.
+    return Mode == ncmAutoDetect || CurrentRow < ProjectDB->DeviceCount;
+}
+
+void TNetworkCheckIndicatorForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+{
+    if (!TakesResultOf(Node))
+        return;
     if (Mode == ncmAutoDetect)
         AutoDetectStep(Node, Address, Count, Values);
     else
@@ -241,9 +245,8 @@ void TNetworkCheckIndicatorForm::OnReadReply(quint16 Node, quint16 Address, quin
 
 void TNetworkCheckIndicatorForm::OnError(quint16 Node, quint16, quint16, int ErrorCode, const QString&)
 {
-    if (!Active || PendingNode == 0 || Node != PendingNode)
+    if (!TakesResultOf(Node))
         return;
-    PendingNode = 0;
     if (Mode == ncmAutoDetect)
         AutoDetectError(ErrorCode);
     else

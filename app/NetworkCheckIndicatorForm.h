@@ -63,6 +63,8 @@ private:
     void SetCell(int Column, int Row, const QString& Text);
     void SetStatus(const QString& Text);
     void Probe(int Node, const QString& ScanningText);
+    // Whether a result belongs to the read this run waits for.
+    bool TakesResultOf(quint16 Node);
 
     void StartAutoDetect();
     void AutoDetectStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);

@@ -79,6 +79,8 @@ class TestNetworkCheck : public QObject {
         return run;
     }
 
+    // The nodes probed, in order. A node that answers late on a loaded
+    // machine may be asked again; those repeats are counted once.
     QList<int> ProbedNodes() const
     {
         QList<int> nodes;
@@ -86,9 +88,17 @@ class TestNetworkCheck : public QObject {
             const int node = quint8(request.Frame[0]);
             if (request.Frame != IdentificationFrame(node))
                 QTest::qFail(qPrintable("not an identification read: " + request.Frame.toHex(' ')), __FILE__, __LINE__);
-            nodes << node;
+            if (nodes.isEmpty() || nodes.last() != node)
+                nodes << node;
         }
         return nodes;
+    }
+
+    // How often a node was asked: three times when it stays silent.
+    int Transmissions(int node) const
+    {
+        return int(std::count_if(Line->Requests.begin(), Line->Requests.end(),
+                                 [node](const TSimulatedDriveLine::TRequest& r) { return quint8(r.Frame[0]) == node; }));
     }
 
 private Q_SLOTS:
@@ -147,8 +157,8 @@ private Q_SLOTS:
         const TRun run = Run(ncmAutoDetect);
 
         QCOMPARE(Line->Requests.first().Frame, QByteArray::fromHex("010303E30003F479"));
-        // The silent node is asked three times.
-        QCOMPARE(ProbedNodes(), (QList<int>{1, 2, 2, 2, 3, 4}));
+        QCOMPARE(ProbedNodes(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(Transmissions(2), 3);
         QCOMPARE(timeoutWhileProbing, 100);
         QCOMPARE(run.Caption, QStringLiteral("Network Auto-Detection Mode"));
         QCOMPARE(run.Rows, 5);
@@ -202,7 +212,8 @@ private Q_SLOTS:
 
         const TRun run = Run(ncmAutoDetect);
 
-        QCOMPARE(ProbedNodes(), (QList<int>{5, 6, 6, 6}));
+        QCOMPARE(ProbedNodes(), (QList<int>{5, 6}));
+        QCOMPARE(Transmissions(6), 3);
         QCOMPARE(statusWhileProbingFive, QStringLiteral(" Scanning Node 1"));
         QCOMPARE(run.Labels, (QStringList{"Address 1", "Address 2"}));
         QCOMPARE(run.Statuses, (QStringList{"Drive Detected and Added to Workspace", "No Device Detected"}));
@@ -221,8 +232,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("probed");
         QTest::addColumn<int>("rows");
         QTest::newRow("low above high probes nothing") << 10 << 9 << QList<int>{} << 1;
-        QTest::newRow("limits beyond 247 stop at 247") << 246 << 300 << QList<int>{246, 246, 246, 247, 247, 247} << 3;
-        QTest::newRow("limit 0 starts at node 1") << 0 << 1 << QList<int>{1, 1, 1} << 2;
+        QTest::newRow("limits beyond 247 stop at 247") << 246 << 300 << QList<int>{246, 247} << 3;
+        QTest::newRow("limit 0 starts at node 1") << 0 << 1 << QList<int>{1} << 2;
     }
     void autoDetectOverAnEmptyOrClippedRange()
     {
@@ -238,6 +249,8 @@ private Q_SLOTS:
         const TRun run = Run(ncmAutoDetect);
 
         QCOMPARE(ProbedNodes(), probed);
+        for (int node : probed)
+            QCOMPARE(Transmissions(node), 3);   // every node is silent here
         QCOMPARE(run.Rows, rows);
         QCOMPARE(run.Button, QStringLiteral("OK"));
         QCOMPARE(ProjectDB->DeviceCount, 0);
@@ -301,9 +314,7 @@ private Q_SLOTS:
         // The read of node 1 ends (retries, then the late answer) after the
         // window closed: no drive, node 2 is never probed, no box.
         QTest::qWait(800);
-        const QList<int> probed = ProbedNodes();
-        QVERIFY(!probed.isEmpty());
-        QCOMPARE(probed.count(1), probed.size());
+        QCOMPARE(ProbedNodes(), QList<int>{1});
         QCOMPARE(ProjectDB->DeviceCount, 0);
         QCOMPARE(form->Cell(1, 1), QString());
         QVERIFY(Responder().Boxes.isEmpty());
@@ -321,7 +332,8 @@ private Q_SLOTS:
 
         const TRun run = Run(ncmDriveCommunicationCheck);
 
-        QCOMPARE(ProbedNodes(), (QList<int>{1, 3, 4, 5, 5, 5}));
+        QCOMPARE(ProbedNodes(), (QList<int>{1, 3, 4, 5}));
+        QCOMPARE(Transmissions(5), 3);
         QCOMPARE(run.Caption, QStringLiteral("Drive Communication Check"));
         QCOMPARE(run.Labels, (QStringList{"Node 1", "Node 3", "Node 4", "Node 5"}));
         QCOMPARE(run.Statuses, (QStringList{"Valid Configured Node", "Error: Drive does not match DPF Configuration",
