@@ -15,6 +15,7 @@
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,6 +214,18 @@ void TestParameterConfigForm::showingGroups()
     TViewFixture f(TViewFixture::InMemory, false);
     f.View->ShowFor(nullptr, false);
     QVERIFY2(!f.View->isVisible(), "no drive window: nothing happens");
+
+    // The drive window's popup command shows it modally for that drive window.
+    QString modalTitle;
+    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+        modalTitle = dialog->windowTitle();
+        dialog->done(platform::mrCancel);
+    });
+    f.App.Responder->AnswerBox(platform::mrNo);   // offline: save the offline data?
+    f.Drive->ParameterConfigurationPopupItem->trigger();
+    QCOMPARE(f.App.Responder->DialogNames, QStringList{"ParameterConfigForm"});
+    QCOMPARE(modalTitle, QStringLiteral("Parameter View/Edit - Drive1(Node 5)"));
+    QVERIFY(!f.View->isVisible());
 
     f.View->ShowFor(f.Drive, false);
     QVERIFY(f.View->isVisible());
