@@ -287,52 +287,27 @@ private Q_SLOTS:
         QCOMPARE(dialog.Form.DPFRegistryEditbox->text(), path);
     }
 
-    void fileFromAnotherFolderIsCopied()
+    // A file from another folder is copied into the DPF folder first. A file
+    // of the same name there may be an unregistered file that saved
+    // workspaces still use: it is never replaced by another one.
+    void fileFromAnotherFolder_data()
     {
+        QTest::addColumn<QString>("inDPFFolder");   // what the DPF folder holds under that name
+        QTest::newRow("copied") << "nothing";
+        QTest::newRow("an identical file there is registered") << "identical";
+        QTest::newRow("a different file there is kept, registration refused") << "different";
+    }
+    void fileFromAnotherFolder()
+    {
+        QFETCH(QString, inDPFFolder);
         WriteRegistry("[DPF]\nNumberOfRegisteredFiles=0\n");
         const QString source = Path("incoming/New.dpf");
-        const QByteArray content = DPFText(12, 3, 4, "4.2");
-        QVERIFY(WriteFile(source, content));
-
-        TScriptedResponder responder;
-        responder.AnswerBox(platform::mrOk);
-        TProjectDatabase db;
-        Prepare(db);
-        TDialog dialog(db);
-        dialog.Register(source);
-
         const QString target = DPFPath + "New.dpf";
-        QCOMPARE(responder.Boxes.size(), 1);
-        QCOMPARE(responder.Boxes[0].Text, "The DPF file, " + source + ",\nwas copied to the file,\n" + target
-                                              + "\n, before registering.");
-        QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Information"));
-        QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Information);
-        QCOMPARE(ReadFile(target), content);
-        QCOMPARE(db.RegisteredDPFCount, 1);
-        QCOMPARE(db.RegisteredDPFs[0]->DPFFile, target);
-        QCOMPARE(Registry().ReadString("DPF", "DPFFile_0"), target);
-        QCOMPARE(dialog.Items(), QStringList{"New.dpf{Rev 4.2}"});
-        QCOMPARE(dialog.Form.DPFRegistryEditbox->text(), source);
-    }
-
-    // A file of the same name in the DPF folder may be an unregistered file
-    // that saved workspaces still use: it is never replaced by another one.
-    void existingFileOfTheSameNameInTheDPFFolder_data()
-    {
-        QTest::addColumn<bool>("identical");
-        QTest::newRow("a different file is kept and the registration refused") << false;
-        QTest::newRow("an identical file is registered") << true;
-    }
-    void existingFileOfTheSameNameInTheDPFFolder()
-    {
-        QFETCH(bool, identical);
-        WriteRegistry("[DPF]\nNumberOfRegisteredFiles=0\n");
-        const QString source = Path("incoming/Old.dpf");
-        const QString target = DPFPath + "Old.dpf";
         const QByteArray content = DPFText(12, 3, 4, "4.2");
-        const QByteArray existing = identical ? content : DPFText(99, 1, 1, "0.9");
         QVERIFY(WriteFile(source, content));
-        QVERIFY(WriteFile(target, existing));
+        const QByteArray before = inDPFFolder == "different" ? DPFText(99, 1, 1, "0.9") : content;
+        if (inDPFFolder != "nothing")
+            QVERIFY(WriteFile(target, before));
 
         TScriptedResponder responder;
         responder.AnswerBox(platform::mrOk);
@@ -342,19 +317,26 @@ private Q_SLOTS:
         dialog.Register(source);
 
         QCOMPARE(responder.Boxes.size(), 1);
-        QCOMPARE(ReadFile(target), existing);
-        if (identical) {
-            QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Information"));
-            QCOMPARE(db.RegisteredDPFCount, 1);
-            QCOMPARE(db.RegisteredDPFs[0]->DPFFile, target);
-        } else {
+        QCOMPARE(ReadFile(target), before);
+        QCOMPARE(dialog.Form.DPFRegistryEditbox->text(), source);
+        if (inDPFFolder == "different") {
             QCOMPARE(responder.Boxes[0].Text, "Cannot register the selected DPF file,\n because a different file named "
-                                                  "Old.dpf already exists in the DPF folder:\n" + target);
+                                                  "New.dpf already exists in the DPF folder:\n" + target);
+            QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Error"));
             QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Error);
             QCOMPARE(db.RegisteredDPFCount, 0);
             QVERIFY(dialog.Items().isEmpty());
             QCOMPARE(Registry().ReadInteger("DPF", "NumberOfRegisteredFiles"), 0);
+            return;
         }
+        QCOMPARE(responder.Boxes[0].Text, "The DPF file, " + source + ",\nwas copied to the file,\n" + target
+                                              + "\n, before registering.");
+        QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Information"));
+        QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Information);
+        QCOMPARE(db.RegisteredDPFCount, 1);
+        QCOMPARE(db.RegisteredDPFs[0]->DPFFile, target);
+        QCOMPARE(Registry().ReadString("DPF", "DPFFile_0"), target);
+        QCOMPARE(dialog.Items(), QStringList{"New.dpf{Rev 4.2}"});
     }
 
     void failedCopyRegistersNothing()
