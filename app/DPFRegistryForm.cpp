@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 TDPFRegistryForm* DPFRegistryForm = nullptr;
 
@@ -90,7 +91,10 @@ QString TDPFRegistryForm::ItemText(const DPFRegistryType& Record)
 void TDPFRegistryForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    // Only the program's own showing: a window restored from the task bar
+    // is not shown anew.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TDPFRegistryForm::FormShow()

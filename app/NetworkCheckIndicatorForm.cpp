@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -185,7 +186,10 @@ void TNetworkCheckIndicatorForm::PrepareGrid(int rows, int firstColumnTenths)
 void TNetworkCheckIndicatorForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    // Only the program's own showing: a window restored from the task bar
+    // is not shown anew.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TNetworkCheckIndicatorForm::FormShow()
