@@ -222,8 +222,11 @@ void TQuillonMainForm::EditDeviceProperties()
     }
     // Every tool that polls the drive's node or points into its buffer lets go
     // while node and buffer are still the old ones.
-    if (dpfChanges || dialog->NodeAddress != drive.NodeAddress)
+    if (dpfChanges || dialog->NodeAddress != drive.NodeAddress) {
         Q_EMIT form->BufferAboutToBeReplaced(form);
+        if (!form || !form->Device)
+            return;
+    }
 
     if (dialog->DriveName != drive.Name || dialog->NodeAddress != drive.NodeAddress) {
         drive.Name = dialog->DriveName;

@@ -121,6 +121,30 @@ private Q_SLOTS:
         QVERIFY(!ProjectDB->Modified);
     }
 
+    // The drive is identified on the line while the dialog is open.
+    void addDriveByScan()
+    {
+        const QString other = F->WriteDPF(QStringLiteral("HX300.dpf"), 300, 4, 5);
+        ProjectDB->AppendRegisteredDPF({F->App->Folder.SampleDPF(), 200, 1, 3, QStringLiteral("1.02")});
+        ProjectDB->AppendRegisteredDPF({other, 300, 4, 5, QStringLiteral("1")});
+        F->Line->SetRegisters(5, 996, {5, 4, 300});
+        AnswerDeviceProperties([](TDevicePropertiesDialog* dialog) {
+            dialog->txtDevicePropNodeAddress->setText(QStringLiteral("5"));
+            dialog->DevicePropScanButton->click();
+            QVERIFY(QTest::qWaitFor([dialog] { return !dialog->ScanActive(); }, 5000));
+            QCOMPARE(dialog->txtDevicePropDPFFileName->text(), QStringLiteral("HX300.dpf"));
+            dialog->DevicePropOKBtn->click();
+        });
+        Main->AddDeviceEvent();
+        QCOMPARE(ProjectDB->DeviceCount, 1);
+        const TDeviceType& drive = *ProjectDB->DeviceForms[0]->Device;
+        QCOMPARE(drive.Name, QStringLiteral("Drive1"));
+        QCOMPARE(drive.NodeAddress, qint16(5));
+        QCOMPARE(drive.DPFFileName, other);
+        QCOMPARE(drive.ProductIDCode, quint16(300));
+        QCOMPARE(CommunicationInterface->GetTimeoutMs(), TDriveLineFixture::UserTimeoutMs);
+    }
+
     void addDriveRefusedAtThirtyTwo()
     {
         for (int i = 1; i <= 32; ++i)
