@@ -119,6 +119,23 @@ public:
     bool SaveWorkspace(const QString& path);
     bool ReadWorkspaceFile(const QString& path);
 
+    // --- Start-up and new-workspace sequence (WorkspaceSetup.cpp) ---------
+    // Runs the states of TWorkspaceSetupState from StartState (0 at program
+    // start, 5 for a new workspace) until the end state.
+    void RunWorkspaceSetup(int StartState);
+    // Replaces the workspace by the one in the file; one that cannot be read
+    // leaves an empty workspace under a new name (FirstFreeWorkspaceName).
+    void OpenWorkspace(const QString& Path);
+    // Replaces the workspace by an empty one named FirstFreeWorkspaceName;
+    // no file is made until it is saved.
+    void NewWorkspace();
+    // A first drive described in the drive properties dialog; true when one
+    // was added.
+    bool ConfigureNewDrive();
+    // WorkspacePath + "Workspace" + n + ".qws" for the first n from 1 that
+    // names no existing file.
+    static QString FirstFreeWorkspaceName();
+
     // --- Registry ---------------------------------------------------------
     void LoadSettings();
     void SaveSettings();

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "QuillonMainForm.h"
 #include "TextConstants.h"
+#include "WorkspaceSetup.h"
 
 QString ApplicationHelpFile;
 
@@ -16,6 +17,7 @@ int RunQuillon(int argc, char** argv)
     ApplicationHelpFile = platform::FolderPath(platform::ProgramFolder(), txt::HelpFilesFolder) + txt::HelpFile;
 
     TApplicationWindows windows;
+    InstallWorkspaceSetup(*QuillonMainForm);
     QuillonMainForm->show();
     application.exec();
     return 0;
