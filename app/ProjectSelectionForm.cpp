@@ -41,6 +41,10 @@ bool LineDiffers(const TCommunicationInterface& comm, const TCommunicationProper
 
 QString WorkspaceEntryPath(const QString& entry)
 {
+    // A name stored with another system's folders ("C:\W\Plant.qws") is no
+    // path here: only its file name counts.
+    if (entry.contains(QLatin1Char('\\')))
+        return WorkspacePath + platform::BareFileName(entry);
     return QDir(WorkspacePath).filePath(entry);
 }
 
@@ -194,11 +198,7 @@ void TProjectSelectionForm::CommunicationPropButtonClick()
     TCommunicationInterface* comm = CommunicationInterface;
     if (!settings || !comm)
         return;
-    int result = platform::mrNone;
-    do
-        result = settings->ShowModal();
-    while (result != platform::mrOk && result != platform::mrCancel);
-    if (result != platform::mrOk)
+    if (settings->ShowModalUntilOkOrCancel() != platform::mrOk)
         return;
 
     // An open port whose line changes is closed and opened again, so the

@@ -56,7 +56,8 @@ private:
 };
 
 // A stored or typed workspace name as a path: a name without a folder lies in
-// the workspace folder.
+// the workspace folder, and so does the file name of a name stored with
+// backslash folders.
 QString WorkspaceEntryPath(const QString& entry);
 
 extern TProjectSelectionForm* ProjectSelectionForm;

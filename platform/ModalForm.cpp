@@ -57,6 +57,15 @@ int TModalForm::ShowModal()
     return Result;
 }
 
+int TModalForm::ShowModalUntilOkOrCancel()
+{
+    int result = mrNone;
+    do
+        result = ShowModal();
+    while (result != mrOk && result != mrCancel);
+    return result;
+}
+
 void TModalForm::CentreOnScreen()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -31,6 +31,9 @@ public:
     // application was asked to end) returns mrCancel.
     int ShowModal();
 
+    // ShowModal again and again until the form ends with OK or Cancel; that result.
+    int ShowModalUntilOkOrCancel();
+
     // The form in the middle of the primary screen: (screen - size) / 2 each way.
     void CentreOnScreen();
 

@@ -171,6 +171,7 @@ void TestChooser::openTakesTheFullPathOfTheEntry_data()
     QTest::newRow("typed name only the workspace folder has") << "Local.qws" << "Workspace/Local.qws";
     QTest::newRow("typed name that does not exist") << "Missing.qws" << QString();
     QTest::newRow("typed full path") << "@/Other/Plant.qws" << "Other/Plant.qws";
+    QTest::newRow("name with backslash folders") << "C:\\W\\Local.qws" << "Workspace/Local.qws";
     QTest::newRow("nothing typed") << "@" << QString();
 }
 
