@@ -39,7 +39,11 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     Create(ProjectSelectionForm, main);
     Create(QuillonAboutBox, main);
     Create(DevicePropertiesDialog, main);
-    Create(CommunicationInterface);
+    TCommunicationInterface* communication = Create(CommunicationInterface);
+    // Settings changed in the port dialog that OpenPort shows itself reach
+    // the status bar too.
+    QObject::connect(communication, &TCommunicationInterface::PortSettingsChanged, main,
+                     &TQuillonMainForm::UpdateCommStatus);
     Create(CommunicationProperties, main);
     Create(ParameterSetStoreRecallInterface, main);
     Create(AdvancedOptionsDialog, main);

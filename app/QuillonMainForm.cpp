@@ -43,12 +43,21 @@ TQuillonMainForm::TQuillonMainForm(QWidget* parent, std::optional<QSize> screenS
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    // The grip would take the room the port settings need in panel 2; the
+    // window frame resizes as well.
+    StatusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBar);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         StatusPanels[i]->setTextFormat(Qt::PlainText);
-        StatusPanels[i]->setFixedWidth(50);
-        StatusBar->addWidget(StatusPanels[i]);
+        // The last panel reaches to the right edge, as status bars draw their
+        // last panel, so the port settings are never cut off.
+        const bool last = i == 2;
+        if (last)
+            StatusPanels[i]->setMinimumWidth(50);
+        else
+            StatusPanels[i]->setFixedWidth(50);
+        StatusBar->addWidget(StatusPanels[i], last ? 1 : 0);
     }
     setStatusBar(StatusBar);
 

@@ -285,6 +285,20 @@ private Q_SLOTS:
         CommunicationInterface->SetTimeoutMs(timeout);
         Form->UpdateCommStatus();
         QCOMPARE(Form->StatusText(2), panel);
+        // The whole text is visible: the last panel reaches the right edge.
+        auto* label = Form->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+        QVERIFY(label);
+        QTRY_VERIFY(label->width() >= label->fontMetrics().horizontalAdvance(panel));
+    }
+
+    void portDialogOfOpenPortUpdatesTheStatus()
+    {
+        CommunicationInterface->SetComPort(7);
+        CommunicationInterface->SetBaudRate(19200);
+        CommunicationInterface->SetParity(QStringLiteral("Odd"));
+        CommunicationInterface->SetTimeoutMs(500);
+        Q_EMIT CommunicationInterface->PortSettingsChanged();
+        QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
     }
 
     void itemsStartTheirCommands()
