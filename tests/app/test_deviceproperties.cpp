@@ -1,6 +1,7 @@
 // The drive properties dialog: validation with its exact messages, the DPF
 // browser, and the DPF scan against simulated drives on a pseudo-terminal.
 #include "DevicePropertiesDialog.h"
+#include "DriveFrames.h"
 #include "TextConstants.h"
 #include "test_drivecommands_fixture.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 const QString ScanFailed = QStringLiteral("DPFScan Could not be completed because\n");
 const QString SelectManually = QStringLiteral("Please select DPF file manually.");
-
-// The identification read of a node as it goes on the wire.
-QByteArray IdentificationFrame(int node)
-{
-    QByteArray frame;
-    frame.append(char(node));
-    frame.append(QByteArray::fromHex("0303E30003"));
-    return TSimulatedDriveLine::WithCrc(frame);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // grid rows and their colours, the summaries, and the drives added.
 #include "AppFixture.h"
 #include "CommunicationInterface.h"
+#include "DriveFrames.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "Registry.h"
 #include "SimulatedDriveLine.h"
@@ -22,15 +23,6 @@ struct TRun {
     QString Status;
     int Rows = 0;
 };
-
-// The identification read of a node as it goes on the wire.
-QByteArray IdentificationFrame(int node)
-{
-    QByteArray frame;
-    frame.append(char(node));
-    frame.append(QByteArray::fromHex("0303E30003"));
-    return TSimulatedDriveLine::WithCrc(frame);
-}
 
 } // namespace
 
