@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Paths.h"
 #include "Registry.h"
+#include "RegistryErrorBoxes.h"
 #include "SafeFile.h"
 #include "TextConstants.h"
 
@@ -140,13 +141,6 @@ void TDPFRegistryForm::ShowError(const QString& Text)
     platform::MessageBox(Text, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
 }
 
-void TDPFRegistryForm::ShowRegistryWriteError()
-{
-    // First the plain message the class library shows for an uncaught registry
-    // error, then our own box.
-    platform::MessageBox(txt::RegistryError, txt::ApplicationTitle, platform::TMsgIcon::None, platform::mbOK);
-    ShowError(txt::RegistryError);
-}
 
 QString TDPFRegistryForm::CopyIntoDPFFolder(const QString& Path)
 {
@@ -237,7 +231,7 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
         TDPFRegistryKey::WriteRecord(store, db.RegisteredDPFCount - 1, record);
     });
     if (!written)
-        ShowRegistryWriteError();
+        ShowRegistryErrorBoxes();
     DPFRegistryListBox->addItem(ItemText(record));
 }
 
@@ -265,7 +259,7 @@ void TDPFRegistryForm::UnregisterDPFFileCmdClick()
         TDPFRegistryKey::DeleteRecordValues(store, count);
     });
     if (!written)
-        ShowRegistryWriteError();
+        ShowRegistryErrorBoxes();
     FillList();
     DPFRegistryEditbox->clear();
 }

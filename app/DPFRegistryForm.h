@@ -44,7 +44,6 @@ private:
     // "" when it was refused or failed (the user has been told).
     QString CopyIntoDPFFolder(const QString& Path);
     static void ShowError(const QString& Text);
-    static void ShowRegistryWriteError();
     TProjectDatabase& DB() const;
 };
 

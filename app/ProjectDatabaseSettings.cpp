@@ -5,6 +5,7 @@
 #include "CommunicationProperties.h"
 #include "Dialogs.h"
 #include "Registry.h"
+#include "RegistryErrorBoxes.h"
 #include "TextConstants.h"
 
 namespace {
@@ -15,14 +16,6 @@ const QString ServerKey = QStringLiteral("Server");
 QString HistoryValue(int i)
 {
     return QStringLiteral("ProjectHistory") + QString::number(i);
-}
-
-// The Server key's failures, and every failure of saving: first the plain
-// message captioned with the program's title, then the error box.
-void ShowRegistryErrorTwice()
-{
-    platform::MessageBox(txt::RegistryError, txt::ApplicationTitle, platform::TMsgIcon::None);
-    platform::MessageBox(txt::RegistryError, txt::Error, platform::TMsgIcon::Error);
 }
 
 } // namespace
@@ -70,7 +63,7 @@ void TProjectDatabase::LoadSettings()
         if (CommunicationProperties)
             CommunicationProperties->ComPort = ComNumberFromText(port);
     } catch (const platform::ERegistryError&) {
-        ShowRegistryErrorTwice();
+        ShowRegistryErrorBoxes();
         SettingsLoadFailed = true;
         RequestTerminate();
     }
@@ -84,7 +77,7 @@ void TProjectDatabase::SaveSettings()
     platform::TRegistryStore registry(platform::TRegistryStore::DefaultPath());
     // Only what is read whole can be written back whole.
     if (!registry.Load()) {
-        ShowRegistryErrorTwice();
+        ShowRegistryErrorBoxes();
         RequestTerminate();
         return;
     }
@@ -102,7 +95,7 @@ void TProjectDatabase::SaveSettings()
             registry.WriteInteger(ClientKey, QStringLiteral("Timeout"), CommunicationProperties->TimeoutMs);
         changed = true;
     } catch (const platform::ERegistryError&) {
-        ShowRegistryErrorTwice();
+        ShowRegistryErrorBoxes();
         RequestTerminate();
     }
 
@@ -120,12 +113,12 @@ void TProjectDatabase::SaveSettings()
             changed = true;
         }
     } catch (const platform::ERegistryError&) {
-        ShowRegistryErrorTwice();
+        ShowRegistryErrorBoxes();
         RequestTerminate();
     }
 
     if (changed && !registry.Save()) {
-        ShowRegistryErrorTwice();
+        ShowRegistryErrorBoxes();
         RequestTerminate();
     }
 }
