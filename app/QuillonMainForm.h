@@ -188,9 +188,6 @@ public:
     void DevicePropertiesEvent();
     // Edits the drive window of TDevicePropertiesDialog::TargetWindow.
     void EditDeviceProperties();
-    // Shows the drive properties dialog as the caller prepared it until it
-    // ends with OK or Cancel; the modal result.
-    int RunDevicePropertiesDialog();
     // A new drive from the drive properties dialog's entries: its window is
     // made, stored and placed, and the workspace is modified. False (after
     // the message) when no window could be made or stored.

@@ -117,15 +117,6 @@ TQuillonDeviceForm* TQuillonMainForm::ActiveDeviceForm() const
 
 // --- Drives ------------------------------------------------------------------------
 
-int TQuillonMainForm::RunDevicePropertiesDialog()
-{
-    int result = platform::mrNone;
-    do
-        result = DevicePropertiesDialog->ShowModal();
-    while (result != platform::mrOk && result != platform::mrCancel);
-    return result;
-}
-
 void TQuillonMainForm::AddDeviceEvent()
 {
     if (!ProjectDB || !DevicePropertiesDialog)
@@ -135,7 +126,7 @@ void TQuillonMainForm::AddDeviceEvent()
         return;
     }
     DevicePropertiesDialog->PrepareNewDrive(QString());
-    if (RunDevicePropertiesDialog() == platform::mrOk)
+    if (DevicePropertiesDialog->ShowModalUntilOkOrCancel() == platform::mrOk)
         AddConfiguredDrive();
 }
 
@@ -202,7 +193,7 @@ void TQuillonMainForm::EditDeviceProperties()
     if (!form || !form->Device)
         return;
     dialog->PrepareEditDrive(form);
-    if (RunDevicePropertiesDialog() != platform::mrOk || !form || !form->Device)
+    if (dialog->ShowModalUntilOkOrCancel() != platform::mrOk || !form || !form->Device)
         return;
 
     TDeviceType& drive = *form->Device;
@@ -292,11 +283,7 @@ void TQuillonMainForm::CommunicationServerPropertiesItemClick()
         return;
     // The port opens again with the new settings at the next request.
     CommunicationInterface->ClosePort();
-    int result = platform::mrNone;
-    do
-        result = CommunicationProperties->ShowModal();
-    while (result != platform::mrOk && result != platform::mrCancel);
-    if (result == platform::mrOk)
+    if (CommunicationProperties->ShowModalUntilOkOrCancel() == platform::mrOk)
         UpdateCommStatus();
 }
 

@@ -135,7 +135,7 @@ bool TProjectDatabase::ConfigureNewDrive()
     if (!DevicePropertiesDialog || !QuillonMainForm)
         return false;
     DevicePropertiesDialog->PrepareNewDrive(QStringLiteral("1"));
-    if (QuillonMainForm->RunDevicePropertiesDialog() != platform::mrOk)
+    if (DevicePropertiesDialog->ShowModalUntilOkOrCancel() != platform::mrOk)
         return false;
     return QuillonMainForm->AddConfiguredDrive();
 }

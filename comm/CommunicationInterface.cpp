@@ -385,9 +385,7 @@ void TCommunicationInterface::OpenPort()
             {
                 InOpenPortDialog = true;
                 const auto restore = qScopeGuard([this] { InOpenPortDialog = false; });
-                do
-                    result = dialog->ShowModal();
-                while (result != platform::mrOk && result != platform::mrCancel);
+                result = dialog->ShowModalUntilOkOrCancel();
             }
             if (result == platform::mrOk) {
                 SetBaudRate(dialog->BaudRate);
