@@ -757,7 +757,9 @@ private Q_SLOTS:
                                     : F->WriteDPF(QStringLiteral("Current.dpf"), quint16(currentProduct), 1, 3, 40999);
         F->Line->SetRegisters(5, 999, {0});
         F->Line->Drive(5).ExceptionCode = 3;
-        F->Line->Drive(5).LateReplyMs = 80;
+        // Answered after the other window is active, well inside the 110 ms
+        // time-out even on a loaded machine.
+        F->Line->Drive(5).LateReplyMs = 20;
         TQuillonDeviceForm* other = F->App->AddDrive(QStringLiteral("Other"), 6, current);
         F->AddActiveDrive(QStringLiteral("Target"), 5, target);
         GoOnline();

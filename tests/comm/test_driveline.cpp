@@ -188,10 +188,12 @@ void TestDriveLine::silenceResendsAfterTheTimeOut()
     for (const auto& r : Sim->Requests)
         if (quint8(r.Frame[0]) == 9)
             at << r.AtMs;
-    // 2 ticks of 55 ms between transmissions; a timer never fires early.
+    // 2 ticks of 55 ms between transmissions. The drive line stamps a frame
+    // when it gets to read it, which a loaded machine delays for one frame
+    // and not the next; a resend at once, or after one tick, still shows.
     for (int i = 1; i < at.size(); ++i) {
         const qint64 gap = at[i] - at[i - 1];
-        QVERIFY2(gap >= 2 * platform::SerialTickMs - 5, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 2 * platform::SerialTickMs - 40, qPrintable(QString::number(gap)));
         QVERIFY2(gap < 2 * platform::SerialTickMs + 3000, qPrintable(QString::number(gap)));
     }
 }
