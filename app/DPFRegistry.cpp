@@ -1,6 +1,6 @@
 #include "DPFRegistry.h"
 
-#include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
 #include "Registry.h"
@@ -79,7 +79,7 @@ void TProjectDatabase::ReadDPFRegistry()
         TDPFRegistryKey::Read(store, RegisteredDPFs);
     } catch (const ERegistryError&) {
         RegisteredDPFCount = static_cast<int>(RegisteredDPFs.size());
-        platform::MessageBox(txt::RegistryError, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
+        ShowErrorBox(txt::RegistryError);
         if (RequestTerminate)
             RequestTerminate();
         return;

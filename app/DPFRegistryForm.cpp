@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "Paths.h"
 #include "Registry.h"
-#include "RegistryErrorBoxes.h"
+#include "ErrorBoxes.h"
 #include "SafeFile.h"
 #include "TextConstants.h"
 
@@ -136,19 +136,13 @@ void TDPFRegistryForm::DPFRegistryBrowseCmdClick()
         DPFRegistryEditbox->setText(chosen);
 }
 
-void TDPFRegistryForm::ShowError(const QString& Text)
-{
-    platform::MessageBox(Text, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
-}
-
-
 QString TDPFRegistryForm::CopyIntoDPFFolder(const QString& Path)
 {
     const QString target = DPFPath + platform::BareFileName(Path);
     QByteArray source;
     QString error;
     if (!ReadWholeFile(Path, source, error)) {
-        ShowError(txt::DPFNotFound);
+        ShowErrorBox(txt::DPFNotFound);
         return {};
     }
     if (QFileInfo(target).exists()) {
@@ -156,7 +150,7 @@ QString TDPFRegistryForm::CopyIntoDPFFolder(const QString& Path)
         // though it is no longer registered: never replace it with another.
         QByteArray existing;
         if (!ReadWholeFile(target, existing, error) || existing != source) {
-            ShowError(QStringLiteral("Cannot register the selected DPF file,\n because a different file named ")
+            ShowErrorBox(QStringLiteral("Cannot register the selected DPF file,\n because a different file named ")
                       + platform::BareFileName(Path) + QStringLiteral(" already exists in the DPF folder:\n")
                       + target);
             return {};
@@ -165,7 +159,7 @@ QString TDPFRegistryForm::CopyIntoDPFFolder(const QString& Path)
         QByteArray written;
         if (!platform::WriteFileSafely(target, source, &error) || !ReadWholeFile(target, written, error)
             || written != source) {
-            ShowError(QStringLiteral("The DPF file, ") + Path + QStringLiteral(",\ncould not be copied to the file,\n")
+            ShowErrorBox(QStringLiteral("The DPF file, ") + Path + QStringLiteral(",\ncould not be copied to the file,\n")
                       + target + QStringLiteral("\n") + error);
             return {};
         }
@@ -180,11 +174,11 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
 {
     QString path = DPFRegistryEditbox->text();
     if (!QFileInfo(path).isFile()) {
-        ShowError(txt::DPFNotFound);
+        ShowErrorBox(txt::DPFNotFound);
         return;
     }
     if (DB().FindRegisteredDPFByName(platform::BareFileName(path)) >= 0) {
-        ShowError(txt::DPFAlreadyRegistered);
+        ShowErrorBox(txt::DPFAlreadyRegistered);
         return;
     }
 
@@ -193,14 +187,14 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
         TDPFDefinition definition;
         definition.FileName = path;
         if (definition.ReadDPFFile(path) == -1) {
-            ShowError(txt::DPFNotFound);
+            ShowErrorBox(txt::DPFNotFound);
             return;
         }
         try {
             definition.ReadRevision(definition.Lines);
         } catch (const EDPFError& e) {
             // What the program's exception guard would show for it.
-            ShowError(QString::fromUtf8(e.what()));
+            ShowErrorBox(QString::fromUtf8(e.what()));
             return;
         }
         record.ProductIDCode = definition.Revision.ProductIDCode;
@@ -209,7 +203,7 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
         record.DPFRevision = definition.Revision.DPFRevision;
     }
     if (DB().FindRegisteredDPF(record.ProductIDCode, record.ApplIDCode, record.RevisionCode) >= 0) {
-        ShowError(txt::DPFAlreadyRegistered);
+        ShowErrorBox(txt::DPFAlreadyRegistered);
         return;
     }
 
@@ -239,12 +233,12 @@ void TDPFRegistryForm::UnregisterDPFFileCmdClick()
 {
     const QString path = DPFRegistryEditbox->text();
     if (!QFileInfo(path).isFile()) {
-        ShowError(txt::DPFNotFound);
+        ShowErrorBox(txt::DPFNotFound);
         return;
     }
     const int index = DB().FindRegisteredDPFByPath(path);
     if (index < 0) {
-        ShowError(txt::DPFNotRegistered);
+        ShowErrorBox(txt::DPFNotRegistered);
         return;
     }
     TProjectDatabase& db = DB();

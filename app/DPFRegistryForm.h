@@ -43,7 +43,6 @@ private:
     // Brings a file from another folder into the DPF folder; the new path, or
     // "" when it was refused or failed (the user has been told).
     QString CopyIntoDPFFolder(const QString& Path);
-    static void ShowError(const QString& Text);
     TProjectDatabase& DB() const;
 };
 

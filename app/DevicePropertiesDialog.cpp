@@ -4,6 +4,7 @@
 #include "DPFError.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "Paths.h"
 #include "PlainToolTip.h"
 #include "ProjectDatabase.h"
@@ -36,11 +37,6 @@ const QString ScanNeedsName = QStringLiteral("A Valid Drive Name must be entered
 const QString ScanNeedsNode = QStringLiteral("A Valid Node Addresss must be entered before a DPF Scan can be performed!");
 const QString NoMatchingDPF = QStringLiteral("no DPF File matching the drive has been registered.\n");
 
-void ShowError(const QString& text)
-{
-    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error);
-}
-
 void ShowScanWarning(const QString& text)
 {
     platform::MessageBox(text, txt::Warning, platform::TMsgIcon::Warning);
@@ -53,7 +49,7 @@ bool RefuseWorkspaceField(const QString& what, const QString& text, bool isName)
     const QString problem = TProjectDatabase::WorkspaceFieldProblem(text, isName);
     if (problem.isEmpty())
         return false;
-    ShowError(what + QStringLiteral(" cannot be used because ") + problem + QLatin1Char('!'));
+    ShowErrorBox(what + QStringLiteral(" cannot be used because ") + problem + QLatin1Char('!'));
     return true;
 }
 
@@ -221,13 +217,13 @@ int TDevicePropertiesDialog::SkipIndex() const
 bool TDevicePropertiesDialog::ValidateDriveName(const QString& Text, int SkipIndex)
 {
     if (Text.isEmpty()) {
-        ShowError(NameMissing);
+        ShowErrorBox(NameMissing);
         return false;
     }
     if (RefuseWorkspaceField(QStringLiteral("Drive Name"), Text, true))
         return false;
     if (ProjectDB && !ProjectDB->IsDeviceNameUnique(Text, SkipIndex)) {
-        ShowError(NameNotUnique);
+        ShowErrorBox(NameNotUnique);
         return false;
     }
     DriveName = Text;
@@ -242,12 +238,12 @@ bool TDevicePropertiesDialog::ValidateNodeAddress(const QString& Text, int SkipI
     const int low = ProjectDB ? ProjectDB->FirstNodeToProbe() : TProjectDatabase::FirstNodeAddress;
     const int high = ProjectDB ? ProjectDB->LastNodeToProbe() : TProjectDatabase::LastNodeAddress;
     if (node < low || node > high) {
-        ShowError(QStringLiteral("Node Address must be integer between ") + QString::number(low)
+        ShowErrorBox(QStringLiteral("Node Address must be integer between ") + QString::number(low)
                   + QStringLiteral(" and ") + QString::number(high) + QLatin1Char('!'));
         return false;
     }
     if (ProjectDB && !ProjectDB->IsNodeAddressUnique(QString::number(node), SkipIndex)) {
-        ShowError(NodeNotUnique);
+        ShowErrorBox(NodeNotUnique);
         return false;
     }
     NodeAddress = qint16(node);
@@ -257,7 +253,7 @@ bool TDevicePropertiesDialog::ValidateNodeAddress(const QString& Text, int SkipI
 bool TDevicePropertiesDialog::ValidateDPFFile(const QString& Path)
 {
     if (Path.isEmpty() || !QFileInfo(Path).isFile()) {
-        ShowError(DPFFileMissing);
+        ShowErrorBox(DPFFileMissing);
         return false;
     }
     if (RefuseWorkspaceField(QStringLiteral("The DPF File"), Path, false))
@@ -310,16 +306,16 @@ void TDevicePropertiesDialog::DevicePropScanButtonClick()
     if (Scanning || ScanReadsInFlight > 0)
         return;
     if (!ProjectDB || !ProjectDB->Connected) {
-        ShowError(ScanNeedsConnection);
+        ShowErrorBox(ScanNeedsConnection);
         return;
     }
     const int skip = SkipIndex();
     if (!ValidateDriveName(txtDevicePropDeviceName->text(), skip)) {
-        ShowError(ScanNeedsName);
+        ShowErrorBox(ScanNeedsName);
         return;
     }
     if (!ValidateNodeAddress(txtDevicePropNodeAddress->text(), skip)) {
-        ShowError(ScanNeedsNode);
+        ShowErrorBox(ScanNeedsNode);
         return;
     }
     if (!CommunicationInterface)

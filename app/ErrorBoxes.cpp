@@ -1,10 +1,15 @@
-#include "RegistryErrorBoxes.h"
+#include "ErrorBoxes.h"
 
 #include "Dialogs.h"
 #include "TextConstants.h"
 
+void ShowErrorBox(const QString& text)
+{
+    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
+}
+
 void ShowRegistryErrorBoxes()
 {
     platform::MessageBox(txt::RegistryError, txt::ApplicationTitle, platform::TMsgIcon::None, platform::mbOK);
-    platform::MessageBox(txt::RegistryError, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
+    ShowErrorBox(txt::RegistryError);
 }

@@ -1,13 +1,11 @@
 #include "PictureFile.h"
 
-#include "Dialogs.h"
-#include "TextConstants.h"
+#include "ErrorBoxes.h"
 
 QPixmap LoadPictureOrReport(const QString& path)
 {
     QPixmap picture;
     if (!picture.load(path))
-        platform::MessageBox(QStringLiteral("Cannot Find File\n") + path + QLatin1Char('!'), txt::Error,
-                             platform::TMsgIcon::Error);
+        ShowErrorBox(QStringLiteral("Cannot Find File\n") + path + QLatin1Char('!'));
     return picture;
 }

@@ -3,9 +3,8 @@
 
 #include "CommunicationInterface.h"
 #include "CommunicationProperties.h"
-#include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "Registry.h"
-#include "RegistryErrorBoxes.h"
 #include "TextConstants.h"
 
 namespace {
@@ -44,7 +43,7 @@ void TProjectDatabase::LoadSettings()
         if (CommunicationProperties)
             CommunicationProperties->TimeoutMs = timeout;
     } catch (const platform::ERegistryError&) {
-        platform::MessageBox(txt::RegistryError, txt::Error, platform::TMsgIcon::Error);
+        ShowErrorBox(txt::RegistryError);
         SettingsLoadFailed = true;
         RequestTerminate();
     }

@@ -10,13 +10,12 @@
 #include "Codec.h"
 #include "DPFDefinition.h"
 #include "DPFError.h"
-#include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "GuardedApplication.h"
 #include "ParameterData.h"
 #include "QuillonDeviceForm.h"
 #include "QuillonMainForm.h"
 #include "SafeFile.h"
-#include "TextConstants.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,11 +88,6 @@ int NodeAddressField(const QString& text)
     return node >= TProjectDatabase::FirstNodeAddress && node <= TProjectDatabase::LastNodeAddress ? node : 0;
 }
 
-void ShowError(const QString& text)
-{
-    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error);
-}
-
 } // namespace
 
 // --- Slots and uniqueness ---------------------------------------------------------
@@ -104,7 +98,7 @@ int TProjectDatabase::AddDeviceForm(TQuillonDeviceForm* form)
     while (DeviceCount < MaxDevices && DeviceForms[size_t(DeviceCount)])
         ++DeviceCount;
     if (DeviceCount == MaxDevices) {
-        ShowError(TooManyDrives);
+        ShowErrorBox(TooManyDrives);
         return -1;
     }
     const int slot = DeviceCount;
@@ -172,7 +166,7 @@ bool TProjectDatabase::WriteWorkspaceFile(const QString& path)
             what = QStringLiteral("A description line of drive \"%1\"").arg(drive.Name);
         }
         if (!problem.isEmpty()) {
-            ShowError(ErrorSavingWorkspace + QStringLiteral("\n") + what + QStringLiteral(" cannot be stored in a workspace file: ")
+            ShowErrorBox(ErrorSavingWorkspace + QStringLiteral("\n") + what + QStringLiteral(" cannot be stored in a workspace file: ")
                       + problem + QLatin1Char('.'));
             return false;
         }
@@ -208,7 +202,7 @@ bool TProjectDatabase::WriteWorkspaceFile(const QString& path)
     }
 
     if (!platform::WriteFileSafely(path, content)) {
-        ShowError(ErrorSavingWorkspace);
+        ShowErrorBox(ErrorSavingWorkspace);
         return false;
     }
     return true;
@@ -236,13 +230,13 @@ bool TProjectDatabase::ReadWorkspaceFile(const QString& path)
         readable = file.error() == QFileDevice::NoError;
     }
     if (!readable) {
-        ShowError(FileCannotBeOpened);
+        ShowErrorBox(FileCannotBeOpened);
         return false;
     }
     file.close();
 
     auto fail = [] {
-        ShowError(FileCannotBeOpened);
+        ShowErrorBox(FileCannotBeOpened);
         return false;
     };
     QStringList monitorLines;

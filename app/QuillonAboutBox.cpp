@@ -1,6 +1,7 @@
 #include "QuillonAboutBox.h"
 
 #include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "PictureFile.h"
 #include "TextConstants.h"
 
@@ -109,7 +110,7 @@ void TQuillonAboutBox::CentreInPanel(QLabel* label, int top)
 void TQuillonAboutBox::ProductURLClick()
 {
     if (!platform::OpenWebAddress(ProductURL->text()))
-        platform::MessageBox(UnableToOpenBrowser, txt::Error, platform::TMsgIcon::Error);
+        ShowErrorBox(UnableToOpenBrowser);
 }
 
 bool TQuillonAboutBox::eventFilter(QObject* watched, QEvent* event)

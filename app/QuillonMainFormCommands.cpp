@@ -10,6 +10,7 @@
 #include "DevicePropertiesDialog.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "ParameterConfigForm.h"
 #include "Paths.h"
@@ -42,11 +43,6 @@ const QString NotAReport = QStringLiteral("Only an existing HTML report (*.html,
 
 // Drives of this product do not answer a factory reset; its failure is no news.
 constexpr quint16 SilentFactoryResetProduct = 30;
-
-void ShowError(const QString& text)
-{
-    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error);
-}
 
 // An arrangement of the drive windows is a change of the workspace.
 void ArrangeDeviceWindows(TQuillonMainForm& form, void (TProjectDatabase::*arrange)())
@@ -122,7 +118,7 @@ void TQuillonMainForm::AddDeviceEvent()
     if (!ProjectDB || !DevicePropertiesDialog)
         return;
     if (MDIClient->subWindowList().size() >= TProjectDatabase::MaxDevices) {
-        ShowError(txt::MaxDrivesExceeded);
+        ShowErrorBox(txt::MaxDrivesExceeded);
         return;
     }
     DevicePropertiesDialog->PrepareNewDrive(QString());
@@ -141,7 +137,7 @@ bool TQuillonMainForm::AddConfiguredDrive()
             form = CreateDeviceWindow(drive);
         } catch (const std::exception& error) {
             // A DPF file that cannot be read: no window, nothing changed.
-            ShowError(QString::fromLocal8Bit(error.what()));
+            ShowErrorBox(QString::fromLocal8Bit(error.what()));
             return false;
         }
     }
@@ -205,7 +201,7 @@ void TQuillonMainForm::EditDeviceProperties()
         try {
             ProjectDB->EnsureDPFLoaded(newPath);
         } catch (const std::exception& error) {
-            ShowError(QString::fromLocal8Bit(error.what()));
+            ShowErrorBox(QString::fromLocal8Bit(error.what()));
             return;
         }
         if (!form || !form->Device)
@@ -339,7 +335,7 @@ void TQuillonMainForm::Online_OfflineEventClick()
         ProjectDB->Online = true;
         checkDue = !ProjectDB->DisableNetworkCheck;
     } else {
-        ShowError(NoConnection);
+        ShowErrorBox(NoConnection);
     }
     // The button offers the other state.
     const bool online = ProjectDB->Online;
@@ -439,11 +435,11 @@ void TQuillonMainForm::ToolsOpenReportItemClick()
     const QFileInfo file(path);
     const QString suffix = file.suffix().toLower();
     if (!file.isFile() || (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))) {
-        ShowError(NotAReport + path);
+        ShowErrorBox(NotAReport + path);
         return;
     }
     if (!platform::OpenDocument(file.absoluteFilePath()))
-        ShowError(CannotOpenBrowser);
+        ShowErrorBox(CannotOpenBrowser);
 }
 
 // --- Factory reset ---------------------------------------------------------------------------

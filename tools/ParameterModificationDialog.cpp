@@ -2,10 +2,10 @@
 
 #include "Codec.h"
 #include "DPFRecords.h"
+#include "ErrorBoxes.h"
 #include "Parameter.h"
 #include "ParameterData.h"
 #include "ProjectDatabase.h"
-#include "TextConstants.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -33,11 +33,6 @@ constexpr int MaxMaskItems = 16;
 int LanguageSlot()
 {
     return ProjectDB ? ProjectDB->LanguageIndex : 0;
-}
-
-void ShowError(const QString& text)
-{
-    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
 }
 
 // A decimal integer: an optional sign, then at least one digit. False when the
@@ -348,7 +343,7 @@ bool TParameterModificationDialog::ParseEnumerated()
 {
     const QList<QListWidgetItem*> selected = ParameterModListBox->selectedItems();
     if (selected.isEmpty()) {
-        ShowError(SelectAValue);
+        ShowErrorBox(SelectAValue);
         return false;
     }
     // The row's own value: two values may share a text.
@@ -379,7 +374,7 @@ bool TParameterModificationDialog::ParseNumeric(const QString& Entry, const PARA
     qint64 fractionValue = 0;
     if (!ParseDecimal(integerPart, &whole) || !AllDigits(fraction)
         || (!fraction.isEmpty() && !ParseDecimal(fraction, &fractionValue))) {
-        ShowError(NumberOutOfRange);
+        ShowErrorBox(NumberOutOfRange);
         return false;
     }
 
@@ -398,7 +393,7 @@ bool TParameterModificationDialog::ParseNumeric(const QString& Entry, const PARA
     const qint64 minimum = isSigned ? qint64(qint16(Parameter.Minimum)) : qint64(Parameter.Minimum);
     const qint64 maximum = isSigned ? qint64(qint16(Parameter.Maximum)) : qint64(Parameter.Maximum);
     if (overflow || !InRange(raw, minimum, maximum)) {
-        ShowError(NumberOutOfRange);
+        ShowErrorBox(NumberOutOfRange);
         return false;
     }
     *Out = quint16(raw & 0xFFFF);
@@ -420,7 +415,7 @@ bool TParameterModificationDialog::CheckMaskRange(quint16 mask)
 {
     const PARAMETER& parameter = EditedParameter();
     if (!InRange(mask, parameter.Minimum, parameter.Maximum)) {
-        ShowError(MaskOutOfRange);
+        ShowErrorBox(MaskOutOfRange);
         return false;
     }
     Value = mask;
@@ -528,7 +523,7 @@ void TParameterModificationDialog::ParamModDesiredChange()
         return;
     qint64 value = 0;
     if (!ParseMaskText(ParamModDesired->text(), &value)) {
-        ShowError(MaskTextInvalid);
+        ShowErrorBox(MaskTextInvalid);
         return;
     }
     int items = std::min(ParameterModCheckListBox->count(), MaxMaskItems);
