@@ -1,6 +1,7 @@
 #include "QuillonMainForm.h"
 
 #include "DeviceType.h"
+#include "ErrorBoxes.h"
 #include "Dialogs.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
@@ -128,7 +129,7 @@ void TQuillonMainForm::FormCreate(std::optional<QSize> screenSize)
     try {
         ProjectDB = new TProjectDatabase;
     } catch (const std::bad_alloc&) {
-        platform::MessageBox(NotEnoughResources, txt::Error, platform::TMsgIcon::Error);
+        ShowErrorBox(NotEnoughResources);
         QCoreApplication::exit(1);
     }
 
@@ -165,7 +166,7 @@ void TQuillonMainForm::InitLayout(const QSize& screenSize)
         QApplication::setWindowIcon(icon);
         setWindowIcon(icon);
     } else {
-        platform::MessageBox(txt::CannotOpenFile + iconPath, txt::Error, platform::TMsgIcon::Error);
+        ShowErrorBox(txt::CannotOpenFile + iconPath);
     }
     LoadToolbarBitmaps();
 }
@@ -193,12 +194,12 @@ void TQuillonMainForm::LoadToolbarBitmaps()
         // A missing file leaves its button as it is; the next files get the
         // following indexes.
         if (!QFileInfo(path).isFile()) {
-            platform::MessageBox(txt::CannotOpenFile + path, txt::Error, platform::TMsgIcon::Error);
+            ShowErrorBox(txt::CannotOpenFile + path);
             continue;
         }
         QPixmap bitmap;
         if (!bitmap.load(path)) {
-            platform::MessageBox(CannotLoadToolbarBitmaps, txt::Error, platform::TMsgIcon::Error);
+            ShowErrorBox(CannotLoadToolbarBitmaps);
             return;
         }
         ToolBarImageList.push_back(bitmap);

@@ -741,10 +741,7 @@ void TParameterConfigForm::EditRow(int Row)
     editor->EditedData = cell;
     editor->CurrentText = CellText(colValue, Row);
     editor->EditAsOneRegister = registers.Count > 1 && !registers.Joined();
-    int result = platform::mrNone;
-    do
-        result = editor->ShowModal();
-    while (result == platform::mrNone);
+    const int result = editor->ShowModal();
     // Replies, a closing drive window or a new group may have come in between.
     if (result != platform::mrOk || drive != DeviceForm || !drive || RowObject(Row) != cell)
         return;
