@@ -8,6 +8,7 @@
 #include "DebugCommunicationForm.h"
 #include "DefaultOperateControlPanel.h"
 #include "DevicePropertiesDialog.h"
+#include "MainWindowToolHost.h"
 #include "FaultLogInterfaceForm.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "NetworkParameterSelectionDialog.h"
@@ -47,8 +48,8 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     Create(CommunicationProperties, main);
     Create(ParameterSetStoreRecallInterface, main);
     Create(AdvancedOptionsDialog, main);
-    Create(ParameterConfigForm, main);
-    Create(ParameterModificationDialog, main);
+    Create(ParameterConfigForm, main)->Host = main->ToolHost;
+    Create(ParameterModificationDialog, main)->Host = main->ToolHost;
     Create(DPFRegistryForm, main);
     Create(NetworkCheckIndicatorForm, main);
     Create(SplashScreenForm, main);

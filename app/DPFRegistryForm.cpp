@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Registry.h"
 #include "ErrorBoxes.h"
+#include "RegistryErrorBoxes.h"
 #include "SafeFile.h"
 #include "TextConstants.h"
 

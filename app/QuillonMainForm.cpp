@@ -3,6 +3,7 @@
 #include "DeviceType.h"
 #include "ErrorBoxes.h"
 #include "Dialogs.h"
+#include "MainWindowToolHost.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
 #include "QuillonAboutBox.h"
@@ -34,6 +35,7 @@ TQuillonMainForm::TQuillonMainForm(QWidget* parent, std::optional<QSize> screenS
 {
     setObjectName(QStringLiteral("QuillonMainForm"));
     QuillonMainForm = this;
+    ToolHost = new TMainWindowToolHost(*this);
 
     MDIClient = new QMdiArea(this);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
@@ -128,6 +130,7 @@ void TQuillonMainForm::FormCreate(std::optional<QSize> screenSize)
 
     try {
         ProjectDB = new TProjectDatabase;
+        ProjectDB->Windows = this;
     } catch (const std::bad_alloc&) {
         ShowErrorBox(NotEnoughResources);
         QCoreApplication::exit(1);

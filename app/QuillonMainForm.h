@@ -1,6 +1,8 @@
 #pragma once
 // The MDI main window: the frame of the workspace, its drive windows, tool bar
 // and status bar.
+#include "WorkspaceWindows.h"
+
 #include <QMainWindow>
 #include <QPixmap>
 #include <functional>
@@ -16,9 +18,10 @@ class QToolBar;
 class QToolButton;
 class TDeviceType;
 class TDPFDefinition;
+class TMainWindowToolHost;
 class TQuillonDeviceForm;
 
-class TQuillonMainForm : public QMainWindow {
+class TQuillonMainForm : public QMainWindow, public IWorkspaceWindows {
     Q_OBJECT
 public:
     // screenSize: the screen the window is laid out for (tests inject one);
@@ -47,17 +50,23 @@ public:
     // A drive window for a copy of the drive description; the caller stores
     // it with TProjectDatabase::AddDeviceForm and places it. A DPF file that
     // cannot be read raises, and no window is made.
-    TQuillonDeviceForm* CreateDeviceWindow(const TDeviceType& Drive);
+    TQuillonDeviceForm* CreateDeviceWindow(const TDeviceType& Drive) override;
     // Places the window of a workspace slot at its grid cell; a slot outside
     // the used slots is ignored.
-    void PositionDeviceWindow(int Slot);
+    void PositionDeviceWindow(int Slot) override;
 
-    void UpdateCaption();
+    void UpdateCaption() override;
     // Enables, shows and ticks the menu items and tool-bar buttons for the
     // drive count, Online, Connected and Debug; status panel 1.
-    void UpdateMenuState();
-    void ShowAddingDriveStatus(const QString& fileName);
-    void ClearStatusMessage();
+    void UpdateMenuState() override;
+    void ShowAddingDriveStatus(const QString& fileName) override;
+    void ClearStatusMessage() override;
+
+    // The windows of the start-up sequence (WorkspaceSetup.cpp).
+    void ShowSplashAndOpenPort() override;
+    int ChooseWorkspace(QString& Path) override;
+    void AutoDetectNetwork() override;
+    bool AddFirstDrive() override;
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
 
@@ -260,6 +269,8 @@ public:
     QToolButton* DevicePropToolButton = nullptr;
     QToolButton* OnlineProgToolButton = nullptr;
     std::vector<QPixmap> ToolBarImageList;
+    // What the tool windows may use of this window; a child of it.
+    TMainWindowToolHost* ToolHost = nullptr;
 
     static constexpr int DesignWidth = 728;
     static constexpr int DesignHeight = 595;

@@ -8,11 +8,14 @@
 #include "DPFDefinition.h"
 #include "DebugCommunicationForm.h"
 #include "DevicePropertiesDialog.h"
+#include "FaultLogInterfaceForm.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
+#include "MainWindowToolHost.h"
 #include "ErrorBoxes.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "ParameterConfigForm.h"
+#include "ParameterSetStoreRecallInterface.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
@@ -100,6 +103,16 @@ void TQuillonMainForm::InstallDriveCommands()
     TQuillonDeviceForm::Tools.ControlCenterCommand = [](QObject*) {
         if (QuillonMainForm)
             QuillonMainForm->ToolsControlPanelItemClick();
+    };
+    TQuillonDeviceForm::Tools.ShowStoreRecall = [] {
+        if (!ParameterSetStoreRecallInterface)
+            return true;
+        ParameterSetStoreRecallInterface->ShowModal();
+        return ParameterSetStoreRecallInterface->Cancelled;
+    };
+    TQuillonDeviceForm::Tools.ShowFaultLog = [] {
+        if (FaultLogInterfaceForm)
+            FaultLogInterfaceForm->ShowModal();
     };
 }
 
@@ -320,6 +333,7 @@ void TQuillonMainForm::ChangeLanguage(QObject* Sender)
         if (LanguageItems[i])
             LanguageItems[i]->setChecked(i + 1 == ActiveLanguage);
     }
+    ToolHost->NotifyStateChanged();
 }
 
 // --- Online and offline ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "CommunicationInterface.h"
 #include "DPFRegistryForm.h"
 #include "Dialogs.h"
+#include "MainWindowToolHost.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
 #include "Startup.h"
@@ -395,6 +396,8 @@ void TQuillonMainForm::UpdateMenuState()
     WindowCascadeItem->setEnabled(drives);
     WindowArrangeByNodeItem->setEnabled(drives);
     WindowArrangeByTypeItem->setEnabled(drives);
+
+    ToolHost->NotifyStateChanged();
 }
 
 void TQuillonMainForm::UpdateCommStatus()

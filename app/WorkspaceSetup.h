@@ -1,20 +1,10 @@
 #pragma once
-// The start-up and new-workspace sequence of the workspace store
-// (TProjectDatabase::RunWorkspaceSetup): splash and port, the workspace
-// chooser, then an opened, a new or a first hand-made workspace.
+// The main window runs the workspace store's start-up sequence at its first
+// activation, and its New and Open Workspace commands use the store's
+// operations. The sequence's windows are the main window's
+// (QuillonMainForm's IWorkspaceWindows steps in WorkspaceSetup.cpp).
+#include "WorkspaceSetupState.h"
 
 class TQuillonMainForm;
 
-// The states; their numbers are part of the interface (callers start at 0 or 5).
-enum TWorkspaceSetupState : int {
-    wssSplashAndPort = 0,
-    wssChooseWorkspace = 1,
-    wssEnd = 3,
-    wssOpenWorkspace = 4,
-    wssNewWorkspace = 5,
-    wssFirstDrive = 7,
-};
-
-// The main window runs the sequence at its first activation, and its New and
-// Open Workspace commands use the store's operations.
 void InstallWorkspaceSetup(TQuillonMainForm& Form);

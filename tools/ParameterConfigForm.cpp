@@ -7,9 +7,8 @@
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "Paths.h"
-#include "ProjectDatabase.h"
+#include "ParameterWriter.h"
 #include "QuillonDeviceForm.h"
-#include "QuillonMainForm.h"
 #include "TextConstants.h"
 
 #include <QAction>
@@ -150,9 +149,12 @@ TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalFo
     connect(ParameterConfigDataUpdateTimer, &QTimer::timeout, this,
             &TParameterConfigForm::ParameterConfigDataUpdateTimerTimer);
 
-    SaveOfflineData = [](TQuillonDeviceForm* form) {
-        QObject* item = QuillonMainForm ? QuillonMainForm->SaveParameterSetItem : nullptr;
-        form->StoreRecallPopupItemEvent(item ? item : form->SaveParameterSetPopupItem);
+    Writer = new TParameterWriter(ridParameterConfig, this);
+    SaveOfflineData = [this](TQuillonDeviceForm* form) {
+        if (Host)
+            Host->SaveParameterSet(form);
+        else
+            form->StoreRecallPopupItemEvent(form->SaveParameterSetPopupItem);
     };
     // The drive window's popup command shows this window modally.
     TQuillonDeviceForm::Tools.ShowParameterConfig = [](TQuillonDeviceForm* form) {
@@ -188,12 +190,17 @@ void TParameterConfigForm::RegisterRequester()
 
 int TParameterConfigForm::LanguageSlot() const
 {
-    return ProjectDB ? ProjectDB->LanguageIndex : 0;
+    return Host ? Host->LanguageIndex() : 0;
 }
 
 bool TParameterConfigForm::IsOnline() const
 {
-    return ProjectDB && ProjectDB->Online;
+    return Host && Host->IsOnline();
+}
+
+int TParameterConfigForm::PendingWriteCount() const
+{
+    return Writer->PendingCount();
 }
 
 qint16 TParameterConfigForm::NodeAddress() const
@@ -213,14 +220,7 @@ void TParameterConfigForm::AttachDrive(TQuillonDeviceForm* form)
     for (const auto& connection : DriveConnections)
         disconnect(connection);
     DriveConnections.clear();
-    // Writes for another drive window still go out, but this window no longer
-    // hears when that buffer goes: they store nothing.
-    for (TPendingWrite& write : PendingWrites) {
-        if (write.Drive != form) {
-            write.Cell = nullptr;
-            write.StoreOnAcknowledge = false;
-        }
-    }
+    Writer->KeepCellsOnlyOf(form);
     DeviceForm = form;
     if (!form)
         return;
@@ -255,25 +255,10 @@ void TParameterConfigForm::ShowFor(TQuillonDeviceForm* form, bool modal)
         show();
 }
 
-// The drive window closes or frees its buffer: nothing may keep pointing into
-// it. Unsent writes for it are dropped (its registers may mean something else
-// now); a write on the line is still acknowledged, but stores nothing.
+// The drive window closes or frees its buffer: nothing may keep pointing into it.
 void TParameterConfigForm::DriveWindowLetGo(TQuillonDeviceForm* form)
 {
-    for (auto it = PendingWrites.begin(); it != PendingWrites.end();) {
-        if (it->Drive != form) {
-            ++it;
-            continue;
-        }
-        if (it->InFlight > 0) {
-            it->Cell = nullptr;
-            it->StoreOnAcknowledge = false;
-            it->Count = it->Acknowledged + it->InFlight;
-            ++it;
-        } else {
-            it = PendingWrites.erase(it);
-        }
-    }
+    Writer->DriveWindowLetGo(form);
     if (form != DeviceForm)
         return;
     StopPolling();
@@ -308,12 +293,11 @@ void TParameterConfigForm::FormResize()
 void TParameterConfigForm::FormShow()
 {
     RegisterRequester();
-    if (QuillonMainForm) {
-        const int toolBar = QuillonMainForm->ToolBar2 ? QuillonMainForm->ToolBar2->height() : 0;
-        const int statusBar = QuillonMainForm->StatusBar ? QuillonMainForm->StatusBar->height() : 0;
+    if (Host) {
+        const TToolHost::TFrameMetrics frame = Host->FrameMetrics();
         // The status bar's height is taken twice: the window was always sized so.
-        const int width = QuillonMainForm->width() * 90 / 100;
-        const int height = (QuillonMainForm->height() - toolBar - 2 * statusBar) * 85 / 100;
+        const int width = frame.Size.width() * 90 / 100;
+        const int height = (frame.Size.height() - frame.ToolBarHeight - 2 * frame.StatusBarHeight) * 85 / 100;
         if (width > 0 && height > 0)
             resize(width, height);
     }
@@ -375,13 +359,8 @@ void TParameterConfigForm::ArrangeControls()
 void TParameterConfigForm::UpdateOnlineButton()
 {
     const bool online = IsOnline();
-    if (QuillonMainForm) {
-        const int index = online ? QuillonMainForm->OnlineImageIndex : QuillonMainForm->OfflineImageIndex;
-        if (index >= 0 && size_t(index) < QuillonMainForm->ToolBarImageList.size())
-            ParamOnline_OfflineToolButton->setIcon(QIcon(QuillonMainForm->ToolBarImageList[size_t(index)]));
-        else
-            ParamOnline_OfflineToolButton->setIcon(QIcon());
-    }
+    if (Host)
+        ParamOnline_OfflineToolButton->setIcon(online ? Host->OnlineImage() : Host->OfflineImage());
     SetHint(ParamOnline_OfflineToolButton, online ? OnlineHint : OfflineHint);
 }
 
@@ -642,33 +621,12 @@ void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Co
 void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
 {
     RecordResult(Node, Address, Count, nullptr, ErrorCode);
-    // A failed write ends its value: the registers after it are not written.
-    if (!PendingWrites.empty()) {
-        const TPendingWrite& front = PendingWrites.front();
-        if (front.InFlight > 0 && Node == front.Node && Address == front.Address + front.Acknowledged
-            && Count == front.InFlight) {
-            PendingWrites.pop_front();
-            SendNextWrite();
-        }
-    }
+    Writer->OnError(Node, Address, Count);
 }
 
 void TParameterConfigForm::OnWriteReply()
 {
-    if (PendingWrites.empty() || PendingWrites.front().InFlight == 0)
-        return;
-    TPendingWrite& front = PendingWrites.front();
-    front.Acknowledged += front.InFlight;
-    front.InFlight = 0;
-    if (front.Acknowledged < front.Count) {
-        SendNextWrite();
-        return;
-    }
-    // Exactly what was written, into the cell it was written for.
-    if (front.StoreOnAcknowledge && front.Cell && front.Drive)
-        front.Cell->Value = quint16(front.Values[0]);
-    PendingWrites.pop_front();
-    SendNextWrite();
+    Writer->OnWriteReply();
 }
 
 // --- Editing --------------------------------------------------------------------
@@ -756,65 +714,16 @@ void TParameterConfigForm::EditRow(int Row)
 void TParameterConfigForm::WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count)
 {
     const TParameterModificationDialog* editor = ParameterModificationDialog;
-    TPendingWrite write;
-    write.Serial = ++WriteSerial;
-    write.Drive = DeviceForm;
-    write.Cell = cell;
-    write.Node = quint16(NodeAddress());
-    write.Address = cell->Parameter->ModbusAddress;
-    write.Count = count;
+    std::array<qint16, MaxBlockRegisters> values{};
     if (count > 1) {
         for (int k = 0; k < count; ++k)
-            write.Values[size_t(k)] = qint16(editor->Values[size_t(k)]);
+            values[size_t(k)] = qint16(editor->Values[size_t(k)]);
     } else {
-        write.Values[0] = qint16(editor->Value);
+        values[0] = qint16(editor->Value);
     }
     // Multi-register values reach the buffer with the next poll.
-    write.StoreOnAcknowledge = registers.Count == 1;
-    PendingWrites.push_back(write);
-    if (PendingWrites.size() == 1)
-        SendNextWrite();
-}
-
-// Sends the next part of the first waiting write: all its remaining registers
-// in one function-16 request, or the next one alone while writes go as
-// function 6. One write of this window is on the line at a time, so each
-// acknowledgement belongs to the write in front.
-void TParameterConfigForm::SendNextWrite()
-{
-    while (!PendingWrites.empty() && CommunicationInterface) {
-        TPendingWrite& front = PendingWrites.front();
-        if (front.InFlight > 0)
-            return;
-        const int remaining = front.Count - front.Acknowledged;
-        if (remaining <= 0) {
-            PendingWrites.pop_front();
-            continue;
-        }
-        TCommunicationInterface& ci = *CommunicationInterface;
-        const int count = ci.UsePresetMultiple ? remaining : 1;
-        // A full queue drops a request after its message, without any result.
-        const bool dropped = ci.Busy && ci.QueueCount >= int(ci.RequestQueue.size());
-        front.InFlight = count;
-        const quint64 serial = front.Serial;
-        const quint16 address = quint16(front.Address + front.Acknowledged);
-        const qint16* values = front.Values.data() + front.Acknowledged;
-        // The request may open the port or show a message: results can come in
-        // before it returns, and the write may be gone already.
-        auto dropFront = [this, serial] {
-            if (!PendingWrites.empty() && PendingWrites.front().Serial == serial)
-                PendingWrites.pop_front();
-        };
-        try {
-            ci.PresetHoldingRegisters(front.Node, address, quint16(count), values, ridParameterConfig);
-        } catch (...) {
-            dropFront();
-            throw;
-        }
-        if (!dropped)
-            return;
-        dropFront();
-    }
+    Writer->Write(DeviceForm, cell->Parameter->ModbusAddress, count, values.data(),
+                  registers.Count == 1 ? cell : nullptr);
 }
 
 void TParameterConfigForm::WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers,
@@ -837,8 +746,8 @@ void TParameterConfigForm::ParamOnline_OfflineToolButtonClick()
 {
     if (!IsOnline())
         AskToSaveOfflineData();
-    if (QuillonMainForm && QuillonMainForm->Commands.Online_OfflineEventClick)
-        QuillonMainForm->Commands.Online_OfflineEventClick(ParamOnline_OfflineToolButton);
+    if (Host)
+        Host->SwitchOnlineOffline(ParamOnline_OfflineToolButton);
     UpdateOnlineButton();
     if (!IsOnline()) {
         StopPolling();

@@ -5,12 +5,12 @@
 // an edit goes into the drive window's PC buffer.
 #include "BlockPlanning.h"
 #include "ModalForm.h"
+#include "ToolHost.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <array>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TPARAMETER_DATA;
+class TParameterWriter;
 class TQuillonDeviceForm;
 
 // Opens the help of a DPF record: a name ending in "pdf" (and documentsToo)
@@ -37,6 +38,8 @@ public:
     explicit TParameterConfigForm(QWidget* parent = nullptr);
     ~TParameterConfigForm() override;
 
+    // The main window's services; set by the application, not owned.
+    QPointer<TToolHost> Host;
     // The drive window whose buffer is shown; set by the opener, not owned.
     QPointer<TQuillonDeviceForm> DeviceForm;
     // One slot per register of the shown group: for each member in group order
@@ -85,7 +88,7 @@ public:
     };
     static TCellColours CellColours(const TPARAMETER_DATA* Cell);
     // Writes of this window that wait for their acknowledgement.
-    int PendingWriteCount() const { return int(PendingWrites.size()); }
+    int PendingWriteCount() const;
 
     // Components, named as in the form.
     QTreeWidget* ParameterConfigTreeView = nullptr;
@@ -104,21 +107,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // One value written to the drive: it keeps its own cell and values, and
-    // is acknowledged register by register while writes go as function 6.
-    struct TPendingWrite {
-        quint64 Serial = 0;
-        QPointer<TQuillonDeviceForm> Drive;
-        TPARAMETER_DATA* Cell = nullptr;   // null once its drive window let go of its buffer
-        quint16 Node = 0;
-        quint16 Address = 0;               // register 0
-        int Count = 0;
-        std::array<qint16, MaxBlockRegisters> Values{};
-        bool StoreOnAcknowledge = false;   // a one-register value goes into its cell
-        int Acknowledged = 0;              // registers written so far
-        int InFlight = 0;                  // registers of the request on the line, 0 before it is sent
-    };
-
     void RegisterRequester();
     void RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values, int Status);
     void AttachDrive(TQuillonDeviceForm* form);
@@ -135,7 +123,6 @@ private:
     void EditRow(int Row);
     void WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
     void WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
-    void SendNextWrite();
     void AskToSaveOfflineData();
     int LanguageSlot() const;
     qint16 NodeAddress() const;
@@ -144,9 +131,8 @@ private:
     std::vector<int> RowSlots;                           // first slot of each row, row 1 at index 0
     std::vector<TPARAMETER_DATA*> RowObjects;            // row 1 at index 0
     std::vector<std::pair<qint16, qint16>> PolledEntries; // (node, address) on the polling list
-    std::deque<TPendingWrite> PendingWrites;
     std::vector<QMetaObject::Connection> DriveConnections;
-    quint64 WriteSerial = 0;
+    TParameterWriter* Writer = nullptr;   // child of this window
     bool ClosingQuietly = false;
     bool LoadedOnline = false;   // the shown group was loaded (and polled) online
 };

@@ -5,7 +5,6 @@
 #include "ErrorBoxes.h"
 #include "Parameter.h"
 #include "ParameterData.h"
-#include "ProjectDatabase.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -29,11 +28,6 @@ const QString DesiredValueCaption = QStringLiteral("Desired Value:");
 
 constexpr int BitField11Items = 11;
 constexpr int MaxMaskItems = 16;
-
-int LanguageSlot()
-{
-    return ProjectDB ? ProjectDB->LanguageIndex : 0;
-}
 
 // A decimal integer: an optional sign, then at least one digit. False when the
 // text is anything else or does not fit in 64 bits.
@@ -226,6 +220,11 @@ void TParameterModificationDialog::FillCheckList(int items)
         item->setCheckState((value >> i) & 1 ? Qt::Checked : Qt::Unchecked);
     }
     SettingMarks = false;
+}
+
+int TParameterModificationDialog::LanguageSlot() const
+{
+    return Host ? Host->LanguageIndex() : 0;
 }
 
 void TParameterModificationDialog::FormShow()

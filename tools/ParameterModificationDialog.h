@@ -4,6 +4,9 @@
 // turns the entry into raw register values and checks them, and a bad entry
 // keeps the dialog open.
 #include "ModalForm.h"
+#include "ToolHost.h"
+
+#include <QPointer>
 
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +27,8 @@ public:
     explicit TParameterModificationDialog(QWidget* parent = nullptr);
 
     // Set by the caller before each showing.
+    // The main window's services; set by the application, not owned.
+    QPointer<TToolHost> Host;
     TPARAMETER_DATA* EditedData = nullptr;   // the cell being edited, not owned
     QString CurrentText;                      // the current value as the caller shows it
     // The caller found only the first register of a multi-register parameter
@@ -77,6 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int LanguageSlot() const;
     const PARAMETER& EditedParameter() const;
     // Bit i of the result is the check mark of item i, for the first `bits` items.
     quint16 CheckMarks(int bits) const;

@@ -2,19 +2,7 @@
 // The parameter-set dialog: one modal dialog for the ten parameter-set jobs on
 // one drive window. Every use is a setup for a mode, then a modal showing.
 #include "ModalForm.h"
-
-enum TStoreRecallMode : int {
-    smAdvancedStore = 1000,
-    smStore = 1001,
-    smRecall = 1002,
-    smParameterSetReport = 1003,
-    smCompareFileToDrive = 1004,
-    smCompareFileToDriveReport = 1005,
-    smCompareFileToBuffer = 1006,
-    smCompareFileToBufferReport = 1007,
-    smCompareDriveToDefaultsReport = 1008,
-    smFaultLogReport = 1009,
-};
+#include "StoreRecallMode.h"
 
 class TQuillonDeviceForm;
 

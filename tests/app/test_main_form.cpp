@@ -2,6 +2,7 @@
 // on the grid, the start-up order of the windows and the way out.
 #include "AppFixture.h"
 #include "CommunicationProperties.h"
+#include "ParameterSetStoreRecallInterface.h"
 #include "Registry.h"
 #include "TextConstants.h"
 

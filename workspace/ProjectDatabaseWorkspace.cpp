@@ -14,7 +14,7 @@
 #include "GuardedApplication.h"
 #include "ParameterData.h"
 #include "QuillonDeviceForm.h"
-#include "QuillonMainForm.h"
+#include "WorkspaceWindows.h"
 #include "SafeFile.h"
 
 #include <QFile>
@@ -263,11 +263,11 @@ bool TProjectDatabase::ReadWorkspaceFile(const QString& path)
             || !IsNodeAddressUnique(QString::number(node), -1) || !QFileInfo(drive.DPFFileName).isFile())
             return fail();
 
-        if (!QuillonMainForm)
+        if (!Windows)
             return fail();
         TQuillonDeviceForm* form = nullptr;
         try {
-            form = QuillonMainForm->CreateDeviceWindow(drive);
+            form = Windows->CreateDeviceWindow(drive);
         } catch (const std::exception& error) {
             // A DPF file that cannot be read ends the reading like a bad line,
             // so the caller empties the workspace instead of keeping half of it.
@@ -280,7 +280,7 @@ bool TProjectDatabase::ReadWorkspaceFile(const QString& path)
             return fail();
         }
         if (left == -1 || top == -1)
-            QuillonMainForm->PositionDeviceWindow(slot);
+            Windows->PositionDeviceWindow(slot);
         else
             form->MoveTo(left, top);
     }

@@ -1,5 +1,5 @@
 // The Client and Server keys: reading, the error paths, and the write-back.
-#include "AppFixture.h"
+#include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
 #include "CommunicationProperties.h"
 #include "Registry.h"

@@ -5,7 +5,7 @@
 #include "ParameterData.h"
 #include "Paths.h"
 #include "QuillonDeviceForm.h"
-#include "QuillonMainForm.h"
+#include "WorkspaceWindows.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -20,22 +20,25 @@ namespace {
 // both taken back on every way out, an exception included.
 class TLoadingStatus {
 public:
-    TLoadingStatus(TProjectDatabase& store, const QString& path)
+    TLoadingStatus(TProjectDatabase& store, const QString& path) : Windows(store.Windows)
     {
-        if (QuillonMainForm)
-            QuillonMainForm->ShowAddingDriveStatus(platform::BareFileName(path));
+        if (Windows)
+            Windows->ShowAddingDriveStatus(platform::BareFileName(path));
         const QCursor* current = QGuiApplication::overrideCursor();
         store.SavedCursor = current ? current->shape() : Qt::ArrowCursor;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~TLoadingStatus()
     {
-        if (QuillonMainForm)
-            QuillonMainForm->ClearStatusMessage();
+        if (Windows)
+            Windows->ClearStatusMessage();
         QGuiApplication::restoreOverrideCursor();
     }
     TLoadingStatus(const TLoadingStatus&) = delete;
     TLoadingStatus& operator=(const TLoadingStatus&) = delete;
+
+private:
+    IWorkspaceWindows* Windows;
 };
 
 } // namespace
@@ -119,10 +122,10 @@ void TProjectDatabase::ArrangeByType()
 
 void TProjectDatabase::PlaceAllSlots()
 {
-    if (!QuillonMainForm)
+    if (!Windows)
         return;
     for (int slot = 0; slot < DeviceCount; ++slot)
-        QuillonMainForm->PositionDeviceWindow(slot);
+        Windows->PositionDeviceWindow(slot);
 }
 
 void TProjectDatabase::ConnectDeviceForm(TQuillonDeviceForm* form)

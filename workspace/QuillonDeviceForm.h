@@ -3,7 +3,7 @@
 // drive. It owns the drive's TDeviceType and its PC buffer and points to the
 // TDPFDefinition that the workspace store shares between drives.
 #include "DeviceType.h"
-#include "ParameterSetStoreRecallInterface.h"
+#include "StoreRecallMode.h"
 
 #include <QWidget>
 #include <functional>
@@ -28,9 +28,14 @@ public:
         // The parameter-set dialog's setup for a mode, for this drive window
         // (the dispatcher then shows the dialog modally).
         std::function<void(TQuillonDeviceForm*, TStoreRecallMode)> SetupStoreRecall;
+        // Shows the parameter-set dialog modally after its setup; true when
+        // the user cancelled it (a two-step comparison then stops).
+        std::function<bool()> ShowStoreRecall;
         // The fault log's preparation for this drive window (lays out its
         // grids and sends the first read).
         std::function<void(TQuillonDeviceForm*)> PrepareFaultLog;
+        // Shows the fault log modally after its preparation.
+        std::function<void()> ShowFaultLog;
         // The parameter view/edit window for this drive window, shown modally.
         std::function<void(TQuillonDeviceForm*)> ShowParameterConfig;
         // The main window's control-center command, with the popup item as sender.
@@ -127,7 +132,8 @@ private:
     void FormClose();
     void LayoutComponents();
     void SetUpPopupMenu();
-    void RunStoreRecallMode(TStoreRecallMode mode);
+    // True when the dialog was cancelled (or there is none).
+    bool RunStoreRecallMode(TStoreRecallMode mode);
     void RunTwoStepComparison(TStoreRecallMode first, TStoreRecallMode second);
 
     bool Closed = false;

@@ -1,12 +1,8 @@
-#include "ErrorBoxes.h"
+#include "RegistryErrorBoxes.h"
 
 #include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "TextConstants.h"
-
-void ShowErrorBox(const QString& text)
-{
-    platform::MessageBox(text, txt::Error, platform::TMsgIcon::Error, platform::mbOK);
-}
 
 void ShowRegistryErrorBoxes()
 {

@@ -1,6 +1,6 @@
 // Workspace files: the exact bytes written, the round trip with monitor
 // lines, every reason a read fails, and the saves that must not damage a file.
-#include "AppFixture.h"
+#include "../app/AppFixture.h"
 #include "Codec.h"
 #include "DPFDefinition.h"
 #include "FileSizeLimit.h"

@@ -4,6 +4,7 @@
 #include "CommunicationInterface.h"
 #include "CommunicationProperties.h"
 #include "ErrorBoxes.h"
+#include "RegistryErrorBoxes.h"
 #include "Registry.h"
 #include "TextConstants.h"
 

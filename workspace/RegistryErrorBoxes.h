@@ -1,8 +1,4 @@
 #pragma once
-#include <QString>
-
-// The text in the "Error" box with the error icon.
-void ShowErrorBox(const QString& text);
 
 // A registry failure the original program left uncaught: first the plain
 // message the class library shows, captioned with the program's title, then

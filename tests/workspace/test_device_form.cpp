@@ -1,6 +1,6 @@
 // The drive window: its PC buffer and lookups, its layout, its popup menu and
 // the two command dispatchers.
-#include "AppFixture.h"
+#include "../app/AppFixture.h"
 #include "DPFDefinition.h"
 #include "FaultLogInterfaceForm.h"
 #include "ParameterData.h"

@@ -1,6 +1,6 @@
 // The workspace store: recent workspaces, arrangement of the slots, and the
 // cache of DPF definitions with the status shown while a file loads.
-#include "AppFixture.h"
+#include "../app/AppFixture.h"
 #include "DPFDefinition.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,6 @@
 
 #include "DPFDefinition.h"
 #include "Dialogs.h"
-#include "FaultLogInterfaceForm.h"
 #include "ParameterData.h"
 #include "Paths.h"
 #include "PictureFile.h"
@@ -280,21 +279,18 @@ int TQuillonDeviceForm::FindParameterByNumber(int number) const
     return -1;
 }
 
-void TQuillonDeviceForm::RunStoreRecallMode(TStoreRecallMode mode)
+bool TQuillonDeviceForm::RunStoreRecallMode(TStoreRecallMode mode)
 {
-    if (!Tools.SetupStoreRecall || !ParameterSetStoreRecallInterface)
-        return;
+    if (!Tools.SetupStoreRecall || !Tools.ShowStoreRecall)
+        return true;
     Tools.SetupStoreRecall(this, mode);
-    ParameterSetStoreRecallInterface->ShowModal();
+    return Tools.ShowStoreRecall();
 }
 
 void TQuillonDeviceForm::RunTwoStepComparison(TStoreRecallMode first, TStoreRecallMode second)
 {
-    if (!Tools.SetupStoreRecall || !ParameterSetStoreRecallInterface)
-        return;
-    RunStoreRecallMode(first);
     // Cancel in the first showing ends the command.
-    if (ParameterSetStoreRecallInterface && !ParameterSetStoreRecallInterface->Cancelled)
+    if (!RunStoreRecallMode(first))
         RunStoreRecallMode(second);
 }
 
@@ -328,8 +324,8 @@ void TQuillonDeviceForm::FaultLogPopupItemEvent(QObject*)
     Tools.PrepareFaultLog(this);
     if (FaultLogReportMode)
         RunStoreRecallMode(smFaultLogReport);
-    else if (FaultLogInterfaceForm)
-        FaultLogInterfaceForm->ShowModal();
+    else if (Tools.ShowFaultLog)
+        Tools.ShowFaultLog();
 }
 
 void TQuillonDeviceForm::ParameterConfigurationPopupItemClick()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class IWorkspaceWindows;
 class TDPFDefinition;
 class TQuillonDeviceForm;
 
@@ -31,6 +32,9 @@ public:
     TProjectDatabase(const TProjectDatabase&) = delete;
     TProjectDatabase& operator=(const TProjectDatabase&) = delete;
 
+    // The window that makes and places the drive windows (the main window);
+    // none in tests of the store alone.
+    IWorkspaceWindows* Windows = nullptr;
     QString WorkspaceFileName;
     Qt::CursorShape SavedCursor = Qt::ArrowCursor;
     // Compact: slots 0 .. DeviceCount-1 hold windows, the rest are null.
@@ -160,6 +164,10 @@ public:
     static QString WorkspaceFieldProblem(const QString& text, bool isName);
 
 private:
+    // The caption and menu state of the main window after the workspace changed.
+    void RefreshWorkspaceWindows();
+    // The new-workspace state: asks whether to auto-detect, then a new workspace.
+    int CreateWorkspaceState();
     void ConnectDeviceForm(TQuillonDeviceForm* form);
     void PlaceAllSlots();
     template <typename Greater> void BubbleSortSlots(Greater firstIsGreater);

@@ -1,7 +1,7 @@
 // A drive window's cells must not outlive it: closing the window or replacing
 // its buffer takes every monitor entry and monitor polling entry of it away.
 // Run under AddressSanitizer, a stale pointer shows as a use after free.
-#include "AppFixture.h"
+#include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
 #include "Parameter.h"
 #include "ParameterData.h"

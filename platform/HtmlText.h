@@ -1,0 +1,15 @@
+#pragma once
+// Texts from outside the program (files, drives, the user) written into HTML
+// reports: they must never become markup.
+#include <QString>
+
+namespace platform {
+
+// & < > " ' as character references; characters below 0x20 are dropped (a
+// report line never breaks inside a text). A plain text comes back as it is.
+QString HtmlEscape(const QString& text);
+
+// HtmlEscape for the inside of an HTML comment, where "--" would end it early.
+QString HtmlCommentText(const QString& text);
+
+} // namespace platform

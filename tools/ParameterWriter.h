@@ -1,0 +1,61 @@
+#pragma once
+// Writes edited values to drives for one tool window (its requester code):
+// each value keeps its own cell and register values, values go out one at a
+// time in the order they were edited, and while writes go as function 6 a
+// multi-register value is written register by register, each acknowledged
+// before the next. The tool forwards the write results of its requester code.
+#include "BlockPlanning.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <deque>
+
+class TPARAMETER_DATA;
+class TQuillonDeviceForm;
+
+class TParameterWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit TParameterWriter(int RequesterId, QObject* parent = nullptr);
+
+    // Queues Count (1-8) registers from Address at the drive window's node.
+    // With StoreInto, the acknowledged value Values[0] goes into that cell (a
+    // one-register value; longer values reach the buffer with the next poll).
+    void Write(TQuillonDeviceForm* Drive, quint16 Address, int Count, const qint16* Values,
+               TPARAMETER_DATA* StoreInto);
+
+    // The write-acknowledgement and error results of the requester code.
+    void OnWriteReply();
+    void OnError(quint16 Node, quint16 Address, quint16 Count);
+
+    // The tool now shows another drive window and no longer hears when the
+    // buffers of the others go: their writes still go out but store nothing.
+    void KeepCellsOnlyOf(const TQuillonDeviceForm* Drive);
+    // The drive window closes or frees its buffer: unsent writes for it are
+    // dropped (its registers may mean something else now); a write on the
+    // line is still acknowledged, but stores nothing.
+    void DriveWindowLetGo(const TQuillonDeviceForm* Drive);
+
+    // Writes that wait for their acknowledgement.
+    int PendingCount() const { return int(Pending.size()); }
+
+private:
+    struct TPendingWrite {
+        quint64 Serial = 0;
+        QPointer<TQuillonDeviceForm> Drive;
+        TPARAMETER_DATA* Cell = nullptr;   // null: store nothing
+        quint16 Node = 0;
+        quint16 Address = 0;               // register 0
+        int Count = 0;
+        std::array<qint16, MaxBlockRegisters> Values{};
+        int Acknowledged = 0;              // registers written so far
+        int InFlight = 0;                  // registers of the request on the line, 0 before it is sent
+    };
+
+    void SendNext();
+
+    int RequesterId;
+    std::deque<TPendingWrite> Pending;
+    quint64 LastSerial = 0;
+};
