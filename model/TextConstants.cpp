@@ -74,6 +74,11 @@ const QString SplashFile = QStringLiteral("QuillonSplash.jpg");
 
 const QString MakerNotice = QStringLiteral("Copyright (C) Helmark 2026");
 const QString MakerWebAddress = QStringLiteral("http://www.helmark.example");
+const QString MakerCompanyName = QStringLiteral("Helmark Drives");
+const QString MakerStreet = QStringLiteral("12 Foundry Lane");
+const QString MakerCity = QStringLiteral("Millbrook, MB 04512");
+const QString MakerTelephone = QStringLiteral("Telephone: +1 555 0142");
+const QString MakerFax = QStringLiteral("Fax: +1 555 0143");
 
 const QString DPFScanFailed = QStringLiteral("DPFScan Could not be completed because\n");
 const QString DPFScanSelectManually = QStringLiteral("Please select DPF file manually.");

@@ -73,6 +73,12 @@ extern const QString SplashFile;
 // Maker identity (49, 50)
 extern const QString MakerNotice;
 extern const QString MakerWebAddress;
+// The maker's identity block of the HTML reports
+extern const QString MakerCompanyName;
+extern const QString MakerStreet;
+extern const QString MakerCity;
+extern const QString MakerTelephone;
+extern const QString MakerFax;
 
 // DPF scan (51-55)
 extern const QString DPFScanFailed;

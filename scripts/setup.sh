@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev libmodbus-dev pkg-config)
+packages=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev libmodbus-dev pkg-config chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,235 @@
+// The report frame and the reports written from a drive window's PC buffer:
+// golden files (outside the maker's identity block, which is ours to change),
+// what a real browser reads from them, and outside texts that try to become
+// markup.
+#include "../app/AppFixture.h"
+#include "BrowserDom.h"
+#include "FileSizeLimit.h"
+#include "HtmlReport.h"
+#include "ParameterData.h"
+
+#include <QFile>
+
+namespace {
+
+const QDateTime Created(QDate(2026, 3, 7), QTime(9, 5, 3));
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes without the identity block's table rows.
+QByteArray WithoutIdentityBlock(QByteArray bytes)
+{
+    const qsizetype from = bytes.indexOf("  <table align=\"center\">\r\n");
+    const qsizetype to = bytes.indexOf("  </table>\r\n");
+    if (from < 0 || to < from)
+        return bytes;
+    return bytes.remove(from, to - from);
+}
+
+} // namespace
+
+class TestHtmlReport : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TAppFixture> App;
+    TQuillonDeviceForm* Drive = nullptr;
+
+    QString FixtureDPF() const
+    {
+        const QString path = App->Folder.Path(QStringLiteral("DPF/report.dpf"));
+        if (!QFile::exists(path))
+            QFile::copy(QStringLiteral(QUILLON_FIXTURES "/dpf/report.dpf"), path);
+        return path;
+    }
+
+    void SetValue(int number, quint16 value, int status = 0)
+    {
+        TPARAMETER_DATA* cell = Drive->Cell(Drive->FindParameterByNumber(number));
+        QVERIFY(cell);
+        cell->Value = value;
+        cell->Status = status;
+    }
+
+    // Writes a report with Body into the reports folder and compares it with
+    // its golden file; QUILLON_UPDATE_GOLDEN=1 writes the golden file instead.
+    template <typename Body>
+    QString WriteAndCompare(const QString& name, Body body)
+    {
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + name), Created);
+        body(report);
+        if (!report.Save())
+            return {};
+        const QString golden = QStringLiteral(QUILLON_FIXTURES "/reports/") + name;
+        const QByteArray written = ReadFile(report.Path());
+        if (qEnvironmentVariableIntValue("QUILLON_UPDATE_GOLDEN") == 1) {
+            QFile file(golden);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(written);
+        }
+        [&] { QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(ReadFile(golden))); }();
+        return report.Path();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        App.reset();
+        App = std::make_unique<TAppFixture>();
+        Drive = App->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
+        QVERIFY(Drive);
+        QCOMPARE(Drive->ParameterCount, 14);
+        Drive->Device->SetDescription({QStringLiteral("Hall B, cabinet 4"), QString(), QStringLiteral("Spare: yes")});
+        ProjectDB->SetWorkspaceFileName(App->Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
+        SetValue(1, 0x4D58);              // "MX"
+        SetValue(3, 0x3120);              // third register of the text
+        SetValue(5, 0, 65537);            // its last read timed out
+        SetValue(6, 1);                   // Ramp
+        SetValue(8, 0x7800);              // 30 minutes past ...
+        SetValue(9, 0x0021);              // ... Sunday, 1 h
+        SetValue(13, 73);                 // model dependent, at its default
+    }
+    void cleanup()
+    {
+        App.reset();
+        Drive = nullptr;
+    }
+
+    void frameTexts_data()
+    {
+        QTest::addColumn<QString>("workspace");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("workspace file") << "/plant/Line 2.qws" << "Line 2";
+        QTest::newRow("stored with backslashes") << "C:\\Plant\\Line 2.qws" << "Line 2";
+        QTest::newRow("only the extension left") << "/plant/.qws" << "";
+        QTest::newRow("no workspace yet") << "" << "";
+    }
+    void frameTexts()
+    {
+        QFETCH(QString, workspace);
+        QFETCH(QString, name);
+        QCOMPARE(THtmlReport::WorkspaceName(workspace), name);
+        QCOMPARE(THtmlReport::TimeText(QTime(9, 5, 3)), QStringLiteral(" 9:05:03"));
+        QCOMPARE(THtmlReport::TimeText(QTime(14, 30, 0)), QStringLiteral("14:30:00"));
+        QCOMPARE(THtmlReport::DateText(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
+    }
+
+    void parameterSetReport()
+    {
+        const QString path = WriteAndCompare(QStringLiteral("parameter_set.html"), [this](THtmlReport& report) {
+            report.WriteHead();
+            report.WriteSettingsHeading();
+            report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
+            WriteParameterSetReportBody(report, *Drive, 0);
+            report.WriteClosing();
+        });
+        QVERIFY(!path.isEmpty());
+        const QByteArray bytes = ReadFile(path);
+        QVERIFY(bytes.endsWith("</html>"));
+        QCOMPARE(bytes.count("\r\n"), bytes.count("\n"));
+
+        QString error;
+        const QString dom = BrowserDom(path, &error);
+        QVERIFY2(!dom.isEmpty(), qPrintable(error));
+        const QStringList rows = BrowserTableRows(dom);
+        for (const char* expected : {
+                 "Drive Name: | Mixer 1",
+                 "DPF Revision: | 2.0<b>",
+                 "Param# | Name | Current Value | Units | Min Value | Max Value",
+                 "101 | Motor name | MX201 4T | _ | _ | \u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff",
+                 "201 | Frequency <ref> | Timeout | Hz | 0.00 | 400.00",
+                 "202 | Stop mode | Ramp | _ | Coast | Ramp",
+                 "301 | Run date | 4/15/22 | _ | 1/1/00 | 12/31/99",
+                 "302 | Clock | Sunday:01:30:00 | _ | Sunday:00:00:00 | Monday:23:59:00",
+                 "401 | Read-only speed | 0 | in\" | 0 | 9999",
+             })
+            QVERIFY2(rows.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!dom.contains(QLatin1String("<ref>")));
+    }
+
+    void compareDefaultReport()
+    {
+        const QString path = WriteAndCompare(QStringLiteral("compare_defaults.html"), [this](THtmlReport& report) {
+            report.WriteHead();
+            report.WriteComparisonHeading(QStringLiteral("Quillon Comparison Report"), 79,
+                                          QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
+            report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
+            WriteCompareDefaultReportBody(report, *Drive, 0);
+            report.WriteClosing();
+        });
+        QVERIFY(!path.isEmpty());
+        QString error;
+        const QString dom = BrowserDom(path, &error);
+        QVERIFY2(!dom.isEmpty(), qPrintable(error));
+        const QStringList rows = BrowserTableRows(dom);
+        QVERIFY(rows.contains(QStringLiteral("402 | Model power | 7.3 | Model Dependent")));
+        QVERIFY(dom.contains(QLatin1String("<font color=\"RED\"> Model Dependent </font>")));
+        // The read-only parameter differs from its default too, and is never listed.
+        QVERIFY(!dom.contains(QLatin1String("Read-only speed")));
+    }
+
+    void outsideTextsStayText_data()
+    {
+        QTest::addColumn<QString>("driveName");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reportName");
+        QTest::newRow("script in a drive name") << "<script>document.title='owned'</script>" << "plain" << "r.html";
+        QTest::newRow("markup in a description") << "D" << "<img src=x onerror=alert(1)>" << "r.html";
+        QTest::newRow("comment end in a file name") << "D" << "plain" << "a--><b onclick=x>.html";
+    }
+    void outsideTextsStayText()
+    {
+        QFETCH(QString, driveName);
+        QFETCH(QString, description);
+        QFETCH(QString, reportName);
+        Drive->Device->Name = driveName;
+        Drive->Device->SetDescription({description});
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), Created);
+        report.WriteHead();
+        report.WriteSettingsHeading();
+        report.WriteProjectInfo(*Drive, QString());
+        report.WriteClosing();
+        QVERIFY(report.Save());
+        QString error;
+        const QString dom = BrowserDom(report.Path(), &error);
+        QVERIFY2(!dom.isEmpty(), qPrintable(error));
+        QVERIFY(!dom.contains(QLatin1String("<script"), Qt::CaseInsensitive));
+        QVERIFY(!dom.contains(QLatin1String("<img"), Qt::CaseInsensitive));
+        const QStringList rows = BrowserTableRows(dom);
+        QVERIFY(rows.contains(QStringLiteral("Drive Name: | ") + driveName));
+        QVERIFY(rows.contains(QStringLiteral("Description: | ") + description));
+        QVERIFY(rows.contains(QStringLiteral("Report Filename: | ") + reportName));
+    }
+
+    void aFailedWriteKeepsTheOldFile()
+    {
+        const QString path = App->Folder.Path(QStringLiteral("HTMLReports/kept.html"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        THtmlReport report(path, Created);
+        report.WriteHead();
+        report.WriteSettingsHeading();
+        report.WriteProjectInfo(*Drive, QString());
+        WriteParameterSetReportBody(report, *Drive, 0);
+        report.WriteClosing();
+        App->Responder->AnswerBox(platform::mrOk);
+        {
+            const TFileSizeLimit limit(4);
+            QVERIFY(!report.Save());
+        }
+        QCOMPARE(ReadFile(path), QByteArray("old report"));
+        QCOMPARE(App->Responder->Boxes.size(), 1);
+        QCOMPARE(App->Responder->Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
+        QCOMPARE(App->Responder->Boxes[0].Caption, QStringLiteral("Error"));
+    }
+};
+
+QTEST_MAIN(TestHtmlReport)
+#include "test_htmlreport.moc"

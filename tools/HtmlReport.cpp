@@ -1,0 +1,383 @@
+#include "HtmlReport.h"
+
+#include "CommunicationInterface.h"
+#include "DPFDefinition.h"
+#include "DeviceType.h"
+#include "ErrorBoxes.h"
+#include "HtmlText.h"
+#include "Parameter.h"
+#include "ParameterData.h"
+#include "QuillonDeviceForm.h"
+#include "SafeFile.h"
+#include "TextConstants.h"
+
+namespace {
+
+const QString CommentRule = QStringLiteral("  <!") + QString(61, u'-') + u'>';
+const QString Spacer = QStringLiteral("       <td>&nbsp;&nbsp;&nbsp;&nbsp;</td>");
+const QString CannotOpenFile = QStringLiteral("Cannot open file \n");
+
+// The fixed ranges of the date and time types as raw register values.
+constexpr quint16 DateMinimum = 0x0021;
+constexpr quint16 DateMaximum = 0xC79F;
+constexpr quint16 TimeHighMinimum = 0x0020;
+constexpr quint16 TimeLowMinimum = 0x0000;
+constexpr quint16 TimeHighMaximum = 0xEE57;
+constexpr quint16 TimeLowMaximum = 0xEC00;
+
+bool IsTextType(int type)
+{
+    return type == ptText8 || type == ptText11;
+}
+
+bool IsTimeType(int type)
+{
+    return type == ptWeekdayTime || type == ptTime || type == ptWeekdayHourMinute;
+}
+
+QString Name(const PARAMETER& parameter, int slot)
+{
+    return THtmlReport::Text(LangText(parameter.Name, slot));
+}
+
+// The cells of a parameter's registers from buffer index `first` on: the
+// cells of the following parameter numbers, as long as each exists and has
+// the first one's type. Returns how many were found (at most `count`).
+int JoinedCellsByNumber(const TQuillonDeviceForm& drive, const TPARAMETER_DATA* first, int count,
+                        std::vector<const TPARAMETER_DATA*>& cells)
+{
+    cells.assign(1, first);
+    for (int k = 1; k < count; ++k) {
+        const TPARAMETER_DATA* cell = drive.Cell(drive.FindParameterByNumber(first->Parameter->Number + k));
+        if (!cell || !cell->Parameter || cell->Parameter->Type != first->Parameter->Type)
+            break;
+        cells.push_back(cell);
+    }
+    return int(cells.size());
+}
+
+// The same from consecutive buffer cells (the factory-default comparison).
+int JoinedCellsInOrder(const TQuillonDeviceForm& drive, int first, int count,
+                       std::vector<const TPARAMETER_DATA*>& cells)
+{
+    const TPARAMETER_DATA* head = drive.Cell(first);
+    cells.assign(1, head);
+    for (int k = 1; k < count; ++k) {
+        const TPARAMETER_DATA* cell = drive.Cell(first + k);
+        if (!cell || !cell->Parameter || cell->Parameter->Type != head->Parameter->Type)
+            break;
+        cells.push_back(cell);
+    }
+    return int(cells.size());
+}
+
+// A text or time value joined from its registers; Raw picks the register
+// value (Value, Maximum, Default ...) of each cell.
+template <typename Raw>
+QString JoinedText(const std::vector<const TPARAMETER_DATA*>& cells, Raw raw)
+{
+    QString text;
+    if (IsTimeType(cells[0]->Parameter->Type)) {
+        // The second register holds the weekday and hour and is shown first.
+        text = cells[1]->Parameter->FormatMultiRegisterValue(1, raw(*cells[1]));
+        text += cells[0]->Parameter->FormatMultiRegisterValue(0, raw(*cells[0]));
+        return text;
+    }
+    for (size_t k = 0; k < cells.size(); ++k)
+        text += cells[k]->Parameter->FormatMultiRegisterValue(int(k), raw(*cells[k]));
+    return text;
+}
+
+QString Cells(std::initializer_list<QString> values)
+{
+    QString row = QStringLiteral("  <TR>");
+    for (const QString& value : values)
+        row += QStringLiteral("<TD>") + value + u' ';
+    return row + QStringLiteral("</TD></TR>");
+}
+
+} // namespace
+
+THtmlReport::THtmlReport(const QString& ReportPath, const QDateTime& Created)
+    : ReportPath(ReportPath), Created(Created)
+{
+}
+
+QString THtmlReport::Text(const QString& Outside)
+{
+    return platform::HtmlEscape(Outside);
+}
+
+QString THtmlReport::ReportName(const QString& Path)
+{
+    const qsizetype cut = std::max(Path.lastIndexOf(u'/'), Path.lastIndexOf(u'\\'));
+    return Path.mid(cut + 1);
+}
+
+QString THtmlReport::WorkspaceName(const QString& WorkspaceFileName)
+{
+    const QString name = ReportName(WorkspaceFileName);
+    return name.size() > 4 ? name.left(name.size() - 4) : QString();
+}
+
+QString THtmlReport::DateText(const QDate& Date)
+{
+    return QStringLiteral("%1/%2/%3").arg(Date.month()).arg(Date.day()).arg(Date.year());
+}
+
+QString THtmlReport::TimeText(const QTime& Time)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(Time.hour(), 2, 10, QLatin1Char(' '))
+        .arg(Time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(Time.second(), 2, 10, QLatin1Char('0'));
+}
+
+void THtmlReport::Line(const QString& Markup)
+{
+    Lines.append(Markup);
+}
+
+void THtmlReport::WriteHead()
+{
+    const QString name = Text(ReportName(ReportPath));
+    Line(QStringLiteral("<html>"));
+    Line(CommentRule);
+    Line(QStringLiteral("  <!-- Quillon Report: ") + platform::HtmlCommentText(ReportName(ReportPath)));
+    Line(QStringLiteral("  <!-- Created on: ") + DateText(Created.date()) + QStringLiteral(" at ")
+         + TimeText(Created.time()));
+    Line(CommentRule);
+    Line(QString());
+    Line(QStringLiteral("  <head>"));
+    Line(QStringLiteral("  <div style=\" background-color: white;\">"));
+    Line(QStringLiteral("  <title>Helmark - Quillon Report: ") + name + QStringLiteral("</title>"));
+    Line(QStringLiteral("  </head>"));
+    Line(QString());
+    Line(QStringLiteral("  <body>"));
+    Line(QStringLiteral("  <!-----TITLE----------------------------------------------------->"));
+    Line(QString());
+    Line(QStringLiteral("  <div align=\"center\">"));
+    Line(QStringLiteral("  <table align=\"center\">"));
+    WriteMakerIdentityBlock(*this);
+    Line(QStringLiteral("  </table>"));
+    Line(QStringLiteral("  <div align=\"center\">"));
+}
+
+void WriteMakerIdentityBlock(THtmlReport& Report)
+{
+    Report.Line(QStringLiteral("    <tr>"));
+    Report.Line(QStringLiteral("       <td colspan=5 align=\"center\">"));
+    Report.Line(QStringLiteral("       <font face=\"Arial\" size=\"6\" color=\"blue\">"));
+    Report.Line(QStringLiteral("       <b>") + THtmlReport::Text(txt::MakerCompanyName) + QStringLiteral("</b></font>"));
+    Report.Line(QStringLiteral("       </td>"));
+    Report.Line(QStringLiteral("    </tr>"));
+    const QString address = THtmlReport::Text(txt::MakerWebAddress);
+    const QString middles[] = {
+        QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + address + QStringLiteral("</a>"),
+        THtmlReport::Text(txt::MakerStreet),
+        THtmlReport::Text(txt::MakerCity),
+        THtmlReport::Text(txt::MakerTelephone),
+        THtmlReport::Text(txt::MakerFax),
+    };
+    for (const QString& middle : middles) {
+        Report.Line(QStringLiteral("    <tr>"));
+        Report.Line(Spacer);
+        Report.Line(Spacer);
+        Report.Line(QStringLiteral("       <td align=\"center\">") + middle + QStringLiteral("</td>"));
+        Report.Line(Spacer);
+        Report.Line(Spacer);
+        Report.Line(QStringLiteral("    </tr>"));
+    }
+}
+
+void THtmlReport::WriteSettingsHeading()
+{
+    Line(QStringLiteral("  <b></b><br/>"));
+    Line(QStringLiteral("  <font face=\"Arial\"size=\"6\"color=\"green\">"));
+    Line(QStringLiteral("  <b>Quillon Parameter Settings Report</b></font><br/>"));
+    Line(QStringLiteral("  <font face=\"Arial\"size=\"5\"color=\"green\">"));
+    Line(QStringLiteral("  <b>") + QString(71, u'-') + QStringLiteral("</b></font><br/>"));
+    Line(QStringLiteral("  <br/><br/>"));
+    Line(QStringLiteral("  <!-----END_TITLE--------------------------------------------------->"));
+    Line(QStringLiteral("  <!-----PROJECT_INFO------------------------------------------------>"));
+}
+
+void THtmlReport::WriteComparisonHeading(const QString& Heading, int RuleLength, const QString& Subheading)
+{
+    Line(QStringLiteral("  <b></b><br/>  <font face=\"Arial\" size=\"6\" color=\"green\">"));
+    Line(QStringLiteral("  <b>") + Heading + QStringLiteral("</b></font><br/>"));
+    Line(QStringLiteral("  <font face=\"Arial\" size=\"5\" color=\"green\">"));
+    Line(QStringLiteral("  <b>") + QString(RuleLength, u'-') + QStringLiteral("</b></font><br/>"));
+    Line(QStringLiteral("  </b><br/>"));
+    if (!Subheading.isEmpty()) {
+        Line(QStringLiteral("  <font face=\"Arial\" size=\"5\" color=\"black\">"));
+        Line(QStringLiteral("  <b>") + Subheading + QStringLiteral("</b></font><br/>"));
+        Line(QStringLiteral("  </b><br/>"));
+    }
+    Line(QStringLiteral("  <!-----END_TITLE--------------------------------------------------->"));
+    Line(QString());
+    Line(QStringLiteral("  <!-----PROJECT_INFO------------------------------------------------>"));
+}
+
+void THtmlReport::WriteProjectInfo(const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                                   const std::vector<std::pair<QString, QString>>& ExtraRows)
+{
+    auto row = [this](const QString& label, const QString& value) {
+        Line(QStringLiteral("  <TR><TD><b>") + label + QStringLiteral("</b><TD>") + value
+             + QStringLiteral(" </TD></TR>"));
+    };
+    const TDeviceType* device = Drive.Device.get();
+    Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=5 >"));
+    row(QStringLiteral("Report Filename:"), Text(ReportName(ReportPath)));
+    Line(QStringLiteral("  <TR><TD><b>Date Created:</b> <TD>") + DateText(Created.date()) + QStringLiteral(" at ")
+         + TimeText(Created.time()) + QStringLiteral("</TD></TR>"));
+    row(QStringLiteral("Workspace Name:"), Text(WorkspaceName(WorkspaceFileName)));
+    row(QStringLiteral("Drive Name:"), Text(device ? device->Name : QString()));
+    const QStringList description = device ? device->GetDescription() : QStringList();
+    for (qsizetype i = 0; i < description.size(); ++i) {
+        if (i == 0)
+            Line(QStringLiteral("  <TR><TD><b>Description:</b><TD>") + Text(description[i]) + QStringLiteral("<br /> "));
+        else
+            Line(QStringLiteral("  ") + Text(description[i]) + QStringLiteral("<br />"));
+    }
+    row(QStringLiteral("Network Node:"), device ? QString::number(device->NodeAddress) : QString());
+    row(QStringLiteral("DPF Filename:"), Text(ReportName(device ? device->DPFFileName : QString())));
+    row(QStringLiteral("DPF Revision:"), Text(Drive.DPFDefinition ? Drive.DPFDefinition->Revision.DPFRevision : QString()));
+    for (const auto& [label, value] : ExtraRows)
+        row(label, Text(value));
+    Line(QStringLiteral("  </TD></TR>"));
+    Line(QStringLiteral("  </TABLE>"));
+    Line(QStringLiteral("  <br />"));
+    Line(QStringLiteral("  <br /><br />"));
+    Line(QStringLiteral("  <!-----END_PROJECT_INFO-------------------------------------------->"));
+    Line(QString());
+    Line(QStringLiteral("  <!-----REPORT_TABLES----------------------------------------------->"));
+}
+
+void THtmlReport::WriteTableClose()
+{
+    Line(QStringLiteral("  </TABLE>"));
+    Line(QString());
+    Line(QStringLiteral("  <br /><br />"));
+    Line(QString());
+}
+
+void THtmlReport::WriteClosing()
+{
+    Line(QStringLiteral("  <!-----END_REPORT_TABLE------------------------------------------>"));
+    Line(QString());
+    Line(QStringLiteral("  </body>"));
+    Line(QString());
+    Line(QStringLiteral("</html>"));
+}
+
+QByteArray THtmlReport::Bytes() const
+{
+    return Lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
+bool THtmlReport::Save() const
+{
+    if (platform::WriteFileSafely(ReportPath, Bytes()))
+        return true;
+    ShowErrorBox(CannotOpenFile + ReportPath);
+    return false;
+}
+
+void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot)
+{
+    const TDPFDefinition* dpf = Drive.DPFDefinition;
+    if (!dpf)
+        return;
+    std::vector<const TPARAMETER_DATA*> cells;
+    for (int g = 1; g <= dpf->GroupCount && size_t(g) < dpf->Groups.size(); ++g) {
+        const PARAMETER_GROUP* group = dpf->Groups[size_t(g)].get();
+        Report.Line(QStringLiteral("  <font face=\"Arial\" size=\"4\" color=\"black\">"));
+        Report.Line(QStringLiteral("  <b>") + THtmlReport::Text(group ? LangText(group->Name, LanguageSlot) : QString())
+                    + QStringLiteral("</b><br/>"));
+        Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=6 >"));
+        Report.Line(QStringLiteral(
+            "  <TR><TH>Param#<TH>Name <TH>Current Value <TH>Units <TH>Min Value <TH>Max Value</TR>"));
+        const int members = group ? std::min<int>(group->ParameterCount, int(group->Parameters.size())) : 0;
+        for (int m = 0; m < members; ++m) {
+            const PARAMETER* member = group->Parameters[size_t(m)];
+            const TPARAMETER_DATA* cell = member ? Drive.Cell(dpf->FindParameterIndex(member->Number)) : nullptr;
+            // A member the PC buffer has no cell for has nothing to show.
+            if (!cell || !cell->Parameter)
+                continue;
+            const PARAMETER& p = *cell->Parameter;
+            QString current;
+            QString minimum;
+            QString maximum;
+            const int registers = p.RegisterCount();
+            if (IsTextType(p.Type) && JoinedCellsByNumber(Drive, cell, registers, cells) == registers) {
+                current = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
+                maximum = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Maximum; });
+            } else if (IsTextType(p.Type)) {
+                current = p.FormatValue(cell->Value, LanguageSlot);
+                maximum = p.FormatValue(p.Maximum, LanguageSlot);
+            } else if (p.Type == ptDate) {
+                current = p.FormatValue(cell->Value, LanguageSlot);
+                minimum = p.FormatValue(DateMinimum, LanguageSlot);
+                maximum = p.FormatValue(DateMaximum, LanguageSlot);
+            } else if (IsTimeType(p.Type) && JoinedCellsByNumber(Drive, cell, 2, cells) == 2) {
+                current = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
+                const quint16 minimums[] = {TimeLowMinimum, TimeHighMinimum};
+                const quint16 maximums[] = {TimeLowMaximum, TimeHighMaximum};
+                minimum = cells[1]->Parameter->FormatMultiRegisterValue(1, minimums[1])
+                          + p.FormatMultiRegisterValue(0, minimums[0]);
+                maximum = cells[1]->Parameter->FormatMultiRegisterValue(1, maximums[1])
+                          + p.FormatMultiRegisterValue(0, maximums[0]);
+            } else {
+                current = p.FormatValue(cell->Value, LanguageSlot);
+                minimum = p.FormatValue(p.Minimum, LanguageSlot);
+                maximum = p.FormatValue(p.Maximum, LanguageSlot);
+            }
+            if (cell->Status != 0)
+                current = GetErrorText(cell->Status);
+            const QString units = LangText(p.Units, LanguageSlot);
+            Report.Line(Cells({QString::number(p.ModbusAddress), Name(p, LanguageSlot), THtmlReport::Text(current),
+                               units.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(units),
+                               minimum.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(minimum),
+                               THtmlReport::Text(maximum)}));
+        }
+        Report.WriteTableClose();
+    }
+}
+
+void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot)
+{
+    Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=6 >"));
+    Report.Line(QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from Drive <TH>Factory Default Value</TR>"));
+    std::vector<const TPARAMETER_DATA*> cells;
+    for (int i = 1; i <= Drive.ParameterCount;) {
+        const TPARAMETER_DATA* cell = Drive.Cell(i);
+        if (!cell || !cell->Parameter || !cell->InGroup || cell->Parameter->Access == paReadOnly) {
+            ++i;
+            continue;
+        }
+        const PARAMETER& p = *cell->Parameter;
+        const int registers = p.RegisterCount();
+        QString value;
+        QString fallback;
+        if ((IsTextType(p.Type) || IsTimeType(p.Type))
+            && JoinedCellsInOrder(Drive, i, registers, cells) == registers) {
+            value = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
+            fallback = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Default; });
+        } else {
+            value = p.FormatValue(cell->Value, LanguageSlot);
+            fallback = p.FormatValue(p.Default, LanguageSlot);
+        }
+        const QString number = QString::number(p.ModbusAddress);
+        if (p.ModelDependent) {
+            Report.Line(QStringLiteral("  <TR><TD>") + number + QStringLiteral(" <TD>") + Name(p, LanguageSlot)
+                        + QStringLiteral(" <TD>") + THtmlReport::Text(value)
+                        + QStringLiteral(" <TD> <font color=\"RED\"> Model Dependent </font> </TD></TR>"));
+        } else if (cell->Value != p.Default) {
+            // Only the parameter's own register is compared.
+            Report.Line(Cells({number, Name(p, LanguageSlot), THtmlReport::Text(value), THtmlReport::Text(fallback)}));
+        }
+        i += std::max(registers, 1);
+    }
+    Report.WriteTableClose();
+}
