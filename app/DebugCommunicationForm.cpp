@@ -30,14 +30,13 @@ int NumberOrMinusOne(const QString& text)
     return ok ? value : -1;
 }
 
-// The register addresses and values of the line are 16 bits wide: a typed
-// number keeps its low 16 bits (65536 is 0, -2 is FFFE). All ones stays
-// refused, which also catches every text that is not a number.
-constexpr quint16 NotANumber = 0xFFFF;
-
-quint16 Low16Bits(int value)
+// Register addresses and values are 16 bits wide on the line. A typed number
+// is taken whole, never cut to its low 16 bits (65536 would go out as 0), so
+// only 0-65534 passes; all ones stays refused, and so does every text that is
+// not a decimal number.
+bool IsRegisterNumber(int value)
 {
-    return quint16(quint32(value) & 0xFFFFu);
+    return value >= 0 && value < 0xFFFF;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name)
@@ -133,24 +132,24 @@ void TDebugCommunicationForm::SendButtonClick()
     if (!ProjectDB || !ProjectDB->IsNodeAddressAccepted(node))
         return Refuse(NodeAddressInvalid);
 
-    const quint16 address = Low16Bits(NumberOrMinusOne(ModbusAddressEditBox->text()));
-    if (address == NotANumber)
+    const int address = NumberOrMinusOne(ModbusAddressEditBox->text());
+    if (!IsRegisterNumber(address))
         return Refuse(ModbusAddressInvalid);
 
     const QString function = FunctionComboBox->currentText();
     if (function == txt::PresetHoldingRegister) {
-        const quint16 value = Low16Bits(NumberOrMinusOne(WriteValueEditBox->text()));
-        if (value == NotANumber)
+        const int value = NumberOrMinusOne(WriteValueEditBox->text());
+        if (!IsRegisterNumber(value))
             return Refuse(WriteValueInvalid);
         WriteValue = qint16(value);
         if (CommunicationInterface)
-            CommunicationInterface->PresetHoldingRegisters(quint16(node), address, 1, &WriteValue,
+            CommunicationInterface->PresetHoldingRegisters(quint16(node), quint16(address), 1, &WriteValue,
                                                            ridDebugCommunication);
         return;
     }
     if (function == txt::ReadHoldingRegister) {
         if (CommunicationInterface)
-            CommunicationInterface->ReadHoldingRegisters(quint16(node), address, 1, ridDebugCommunication);
+            CommunicationInterface->ReadHoldingRegisters(quint16(node), quint16(address), 1, ridDebugCommunication);
         return;
     }
     Refuse(FunctionInvalid);

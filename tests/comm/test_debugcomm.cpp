@@ -144,16 +144,16 @@ void TestDebugCommunication::requestGoesOutAndItsResultIsShown_data()
     QTest::newRow("register holding FFFF reads as 65535")
         << read << "1" << "5" << "" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("010300040001"))
         << "65535";
-    QTest::newRow("address 65536 goes out as register FFFF")
-        << read << "1" << "65536" << "" << QByteArray::fromHex("0103ffff0001842e") << "1234";
+    QTest::newRow("address 0 goes out as register FFFF")
+        << read << "1" << "0" << "" << QByteArray::fromHex("0103ffff0001842e") << "1234";
     QTest::newRow("node at the high limit")
         << read << "32" << "100" << "" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("20030063" "0001"))
         << "7";
-    QTest::newRow("value -2 writes FFFE")
-        << preset << "1" << "10" << "-2" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("01060009fffe"))
+    QTest::newRow("value 65534 writes FFFE")
+        << preset << "1" << "10" << "65534" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("01060009fffe"))
         << "Write Successful";
-    QTest::newRow("value 65536 writes 0")
-        << preset << "1" << "11" << "65536" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("0106000a0000"))
+    QTest::newRow("highest address and value 0")
+        << preset << "1" << "65534" << "0" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("0106fffd0000"))
         << "Write Successful";
     QTest::newRow("exception reply shows its text")
         << read << "3" << "1" << "" << TSimulatedDriveLine::WithCrc(QByteArray::fromHex("030300000001"))
@@ -205,8 +205,18 @@ void TestDebugCommunication::badEntryIsRefusedAndNothingIsSent_data()
     QTest::newRow("address 65535") << read << "1" << "65535" << "" << badAddress;
     QTest::newRow("address -1") << read << "1" << "-1" << "" << badAddress;
     QTest::newRow("address not a number") << read << "1" << "x" << "" << badAddress;
+    // A number that does not fit 16 bits is refused whole, never cut to its
+    // low bits (65536 would read register 0, 70000 register 0x1170).
+    QTest::newRow("address 65536") << read << "1" << "65536" << "" << badAddress;
+    QTest::newRow("address 70000") << preset << "1" << "70000" << "5" << badAddress;
+    QTest::newRow("address in hexadecimal") << read << "1" << "0x10" << "" << badAddress;
+    QTest::newRow("address with a fraction") << read << "1" << "1.5" << "" << badAddress;
     QTest::newRow("value 65535") << preset << "1" << "5" << "65535" << badValue;
     QTest::newRow("value not a number") << preset << "1" << "5" << "abc" << badValue;
+    QTest::newRow("value 65536") << preset << "1" << "5" << "65536" << badValue;
+    QTest::newRow("value 70000") << preset << "1" << "5" << "70000" << badValue;
+    QTest::newRow("value -2") << preset << "1" << "5" << "-2" << badValue;
+    QTest::newRow("value empty") << preset << "1" << "5" << "" << badValue;
     QTest::newRow("function in other case") << "read holding register" << "1" << "5" << "" << badFunction;
     QTest::newRow("no function") << "" << "1" << "5" << "" << badFunction;
 }
