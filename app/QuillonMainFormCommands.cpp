@@ -472,8 +472,11 @@ void TQuillonMainForm::ToolsFactoryResetItemClick()
     const TFactoryResetRequest request{quint16(active->Device->NodeAddress), active->Device->ProductIDCode};
     const quint16 address = quint16(reset->Parameter->ModbusAddress);
     const qint16 value = qint16(reset->Value);
-    const int answer = platform::MessageBox(FactoryResetQuestion, FactoryResetCaption, platform::TMsgIcon::Question,
-                                            platform::mbYesNo);
+    // The caption names the drive, so the user sees which one is reset.
+    const QString caption = FactoryResetCaption + QStringLiteral(": ") + active->Device->Name
+                            + QStringLiteral(" (Node ") + QString::number(active->Device->NodeAddress) + u')';
+    const int answer = platform::MessageBox(FactoryResetQuestion, caption, platform::TMsgIcon::Question,
+                                            platform::mbYesNo | platform::mbDefaultNo);
     if (answer != platform::mrYes || !form || !CommunicationInterface)
         return;
     CommunicationInterface->RegisterRequester(

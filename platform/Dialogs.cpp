@@ -72,6 +72,8 @@ int MessageBox(const QString& text, const QString& caption, TMsgIcon icon, int b
     for (const ButtonMap& b : Buttons)
         if (buttons & b.Flag)
             box.addButton(b.Button);
+    if ((buttons & mbDefaultNo) && (buttons & mbNo))
+        box.setDefaultButton(QMessageBox::No);
     const int pressed = box.exec();
     for (const ButtonMap& b : Buttons)
         if (pressed == b.Button)

@@ -17,6 +17,9 @@ enum TMsgButton : int {
 constexpr int mbOKCancel = mbOK | mbCancel;
 constexpr int mbYesNo = mbYes | mbNo;
 constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
+// Not a button: No is the default button, so Enter does not answer Yes to a
+// destructive question.
+constexpr int mbDefaultNo = 1 << 8;
 
 // Modal results, numbered as the original class library numbers them.
 enum TModalResult : int {

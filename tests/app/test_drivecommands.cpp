@@ -681,9 +681,10 @@ private Q_SLOTS:
         QCOMPARE(Responder().Boxes.size(), 1);
         QCOMPARE(Responder().Boxes[0].Text, QStringLiteral("Are you sure you want a factory reset performed?\n"
                                                            "All current drive settings will be over-written and lost."));
-        QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Factory Reset"));
+        QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Factory Reset: Drive5 (Node 5)"));
         QCOMPARE(Responder().Boxes[0].Icon, TMsgIcon::Question);
-        QCOMPARE(Responder().Boxes[0].Buttons, int(platform::mbYesNo));
+        // Enter answers No: a reset needs the Yes button.
+        QCOMPARE(Responder().Boxes[0].Buttons, int(platform::mbYesNo | platform::mbDefaultNo));
 
         Responder().AnswerBox(platform::mrOk);
         QVERIFY(QTest::qWaitFor([this] { return Responder().Boxes.size() == 2; }, 5000));

@@ -2,6 +2,7 @@
 #include "ModalForm.h"
 #include "ScriptedResponder.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +170,30 @@ private Q_SLOTS:
         QCOMPARE(form.ShowModal(), int(mrCancel));
         QCOMPARE(form.ShowModal(), int(mrOk));
         QCOMPARE(form.CloseCount, 2);
+    }
+
+    // The real box (no responder): Enter presses the default button.
+    void enterAnswersTheDefaultButton_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No is the default") << int(mbYesNo | mbDefaultNo) << int(mrNo);
+        QTest::newRow("plain Yes/No answers Yes") << int(mbYesNo) << int(mrYes);
+    }
+
+    void enterAnswersTheDefaultButton()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        QObject target;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &target, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(20);
+        QCOMPARE(MessageBox(QStringLiteral("Reset?"), QStringLiteral("Factory Reset"), TMsgIcon::Question, buttons),
+                 answer);
     }
 
     void guardShowsExceptionAndGoesOn()
