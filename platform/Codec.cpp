@@ -1,5 +1,7 @@
 #include "Codec.h"
 
+#include <QList>
+
 #include <array>
 #include <unordered_map>
 
@@ -23,6 +25,11 @@ const std::unordered_map<char16_t, char>& ReverseHigh()
         return m;
     }();
     return map;
+}
+
+bool IsAnsi(char32_t u)
+{
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u <= 0xFFFF && ReverseHigh().count(char16_t(u)) > 0);
 }
 
 } // namespace
@@ -53,6 +60,19 @@ QByteArray ToAnsi(const QString& text)
         }
     }
     return bytes;
+}
+
+QString CharactersOutsideAnsi(const QString& text)
+{
+    QString outside;
+    for (const char32_t u : text.toUcs4()) {
+        if (IsAnsi(u))
+            continue;
+        const QString character = QString::fromUcs4(&u, 1);
+        if (!outside.contains(character))
+            outside += character;
+    }
+    return outside;
 }
 
 QString ThroughAnsi(const QString& text)

@@ -13,6 +13,10 @@ QString FromAnsi(const QByteArray& bytes);
 // Characters outside Windows-1252 become "?", as the system conversion does.
 QByteArray ToAnsi(const QString& text);
 
+// The characters of text that Windows-1252 cannot hold, each once, in the
+// order of their first appearance; empty when ToAnsi keeps the text whole.
+QString CharactersOutsideAnsi(const QString& text);
+
 // Unicode text through the 8-bit code page and back: what a 16-bit text
 // looks like once the program holds it as an 8-bit string.
 QString ThroughAnsi(const QString& text);

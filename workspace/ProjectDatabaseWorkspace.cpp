@@ -141,6 +141,16 @@ QString TProjectDatabase::WorkspaceFieldProblem(const QString& text, bool isName
         return QStringLiteral("it is empty");
     if (isName && (text.startsWith(QLatin1Char(';')) || text.startsWith(MonitorMark)))
         return QStringLiteral("it begins with \";\" or \"@@\"");
+    // The file stays in its 8-bit code page (other installations read it);
+    // a character it cannot hold would come back as "?".
+    const QString outside = platform::CharactersOutsideAnsi(text);
+    if (!outside.isEmpty()) {
+        QStringList quoted;
+        for (const char32_t u : outside.toUcs4())
+            quoted << u'"' + QString::fromUcs4(&u, 1) + u'"';
+        return QStringLiteral("it contains characters that a workspace file cannot hold: ")
+               + quoted.join(QStringLiteral(", "));
+    }
     return {};
 }
 

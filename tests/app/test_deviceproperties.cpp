@@ -118,6 +118,11 @@ private Q_SLOTS:
                                       << "Drive Name cannot be used because it begins with \";\" or \"@@\"!";
         QTest::newRow("line break") << false << "A\nB"
                                     << "Drive Name cannot be used because it contains a line break!";
+        // The workspace file is 8-bit: these would come back as "?".
+        QTest::newRow("outside the code page") << false << QStringLiteral("F\u00F6rderband \u03A9 \u5317\u533A")
+            << QStringLiteral("Drive Name cannot be used because it contains characters that a workspace file "
+                              "cannot hold: \"\u03A9\", \"\u5317\", \"\u533A\"!");
+        QTest::newRow("in the code page") << false << QStringLiteral("Caf\u00E9 \u20AC") << "";
     }
 
     void validateDriveName()
@@ -197,6 +202,10 @@ private Q_SLOTS:
         QTest::newRow("a folder") << "DPF" << "Cannot Find Selected DPF File!";
         QTest::newRow("field separator in the path")
             << "DPF/A|B.dpf" << "The DPF File cannot be used because it contains \"|\"!";
+        QTest::newRow("path outside the code page")
+            << QStringLiteral("DPF/\u03A9.dpf")
+            << QStringLiteral("The DPF File cannot be used because it contains characters that a workspace file "
+                              "cannot hold: \"\u03A9\"!");
     }
 
     void validateDPFFile()
@@ -204,6 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         QFETCH(QString, message);
         QFile::copy(F->App->Folder.SampleDPF(), F->App->Folder.Path(QStringLiteral("DPF/A|B.dpf")));
+        QFile::copy(F->App->Folder.SampleDPF(), F->App->Folder.Path(QStringLiteral("DPF/\u03A9.dpf")));
         const QString path = relative == QLatin1String("-") ? QString() : F->App->Folder.Path(relative);
         Dialog->DPFFileName = QStringLiteral("before");
         if (!message.isEmpty())
@@ -219,9 +229,8 @@ private Q_SLOTS:
     {
         Dialog->PrepareNewDrive(QString());
         QStringList shown;
-        Responder().AnswerBox(platform::mrOk);
-        Responder().AnswerBox(platform::mrOk);
-        Responder().AnswerBox(platform::mrOk);
+        for (int i = 0; i < 4; ++i)
+            Responder().AnswerBox(platform::mrOk);
         Responder().AnswerDialog([this, &shown](QDialog*) {
             Dialog->DevicePropOKBtn->click();   // node empty
             shown << QString::number(Dialog->isVisible());
@@ -232,14 +241,19 @@ private Q_SLOTS:
             Dialog->DevicePropMemo->setPlainText(QStringLiteral("fine\nnot|fine"));
             Dialog->DevicePropOKBtn->click();   // the description
             shown << QString::number(Dialog->isVisible());
+            Dialog->DevicePropMemo->setPlainText(QStringLiteral("fine\nHalle \u5317"));
+            Dialog->DevicePropOKBtn->click();   // a description line the file cannot hold
+            shown << QString::number(Dialog->isVisible());
             Dialog->DevicePropMemo->setPlainText(QStringLiteral("line one\nline two\n"));
             Dialog->DevicePropOKBtn->click();
         });
         QCOMPARE(Dialog->ShowModal(), int(platform::mrOk));
-        QCOMPARE(shown, (QStringList{"1", "1", "1"}));
+        QCOMPARE(shown, (QStringList{"1", "1", "1", "1"}));
         QCOMPARE(BoxTexts(), (QStringList{"Node Address must be integer between 1 and 32!",
                                           "Cannot Find Selected DPF File!",
-                                          "Drive Description cannot be used because it contains \"|\"!"}));
+                                          "Drive Description cannot be used because it contains \"|\"!",
+                                          QStringLiteral("Drive Description cannot be used because it contains "
+                                                         "characters that a workspace file cannot hold: \"\u5317\"!")}));
         QCOMPARE(Dialog->DriveName, QStringLiteral("Drive2"));
         QCOMPARE(Dialog->NodeAddress, qint16(9));
         QCOMPARE(Dialog->DescriptionLines(), (QStringList{"line one", "line two"}));

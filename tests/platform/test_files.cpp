@@ -46,6 +46,26 @@ private Q_SLOTS:
         QCOMPARE(platform::ThroughAnsi(QStringLiteral("\u03A9\u00E9")), QStringLiteral("?\u00E9"));
     }
 
+    // What ToAnsi would turn into "?", each character once; a character
+    // beyond 16 bits counts as one, not as its two halves.
+    void charactersOutsideAnsi_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("code page only") << QStringLiteral("Caf\u00E9 \u20AC \u0178\u0081") << QString();
+        QTest::newRow("greek and chinese, repeated")
+            << QStringLiteral("F\u00F6rderband \u03A9 \u5317\u533A\u03A9") << QStringLiteral("\u03A9\u5317\u533A");
+        QTest::newRow("beyond 16 bits") << QStringLiteral("a\U0001F600b") << QStringLiteral("\U0001F600");
+    }
+
+    void charactersOutsideAnsi()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, outside);
+        QCOMPARE(platform::CharactersOutsideAnsi(text), outside);
+        QCOMPARE(platform::ThroughAnsi(text) == text, outside.isEmpty());
+    }
+
     void paths_data()
     {
         QTest::addColumn<QString>("stored");

@@ -100,9 +100,9 @@ void TestWorkspaceFile::roundTripIsByteExact()
     TQuillonDeviceForm* first = App->AddDrive(QStringLiteral("Kühler Süd"), 12);
     first->Device->SetDescription({QStringLiteral("  Hall 2, °C sensor"), QString(), QStringLiteral("last")});
     first->MoveTo(-20, 400);
-    App->AddDrive(QStringLiteral("Pump "), 7);
+    App->AddDrive(QStringLiteral("Pump \u20AC\u00E9 "), 7);
     // A weekday-and-time parameter (2 registers), an 8-character text (4) and a plain value.
-    ProjectDB->LoadMonitorEntries({QStringLiteral("@@|Kühler Süd|12|804|64|\n"), QStringLiteral("@@|Pump |7|101|1|\n"),
+    ProjectDB->LoadMonitorEntries({QStringLiteral("@@|Kühler Süd|12|804|64|\n"), QStringLiteral("@@|Pump \u20AC\u00E9 |7|101|1|\n"),
                                    QStringLiteral("@@|Kühler Süd|12|204|15|\n")});
     QCOMPARE(ProjectDB->MonitorParameterCount, 3);
     QCOMPARE(ProjectDB->MonitorEntryCount, 7);
@@ -110,11 +110,12 @@ void TestWorkspaceFile::roundTripIsByteExact()
     const QString a = App->Folder.Path(QStringLiteral("Workspace/A.qws"));
     QVERIFY(ProjectDB->WriteWorkspaceFile(a));
     const QByteArray written = ReadBytes(a);
-    QVERIFY(written.contains("\r\n@@|K\xfchler S\xfc" "d|12|804|64|\r\n@@|Pump |7|101|1|\r\n@@|K\xfchler S\xfc" "d|12|204|15|\r\n"));
+    QVERIFY(written.contains("\r\n@@|K\xfchler S\xfc" "d|12|804|64|\r\n@@|Pump \x80\xe9 |7|101|1|\r\n@@|K\xfchler S\xfc" "d|12|204|15|\r\n"));
     QVERIFY(written.contains("|-20|400|  Hall 2, \xb0" "C sensor||last|\r\n"));
 
     QVERIFY(Open(a));
     QCOMPARE(ProjectDB->DeviceCount, 2);
+    QCOMPARE(ProjectDB->DeviceForms[1]->Device->Name, QStringLiteral("Pump \u20AC\u00E9 "));
     QCOMPARE(ProjectDB->MonitorParameterCount, 3);
     QCOMPARE(ProjectDB->MonitorEntryCount, 7);
     QList<int> rows;
@@ -278,6 +279,13 @@ void TestWorkspaceFile::writerRefusesFieldsThatBreakTheFormat_data()
     QTest::newRow("line break in the name") << "A\nB" << "" << "it contains a line break";
     QTest::newRow("bar in a description line") << "A" << "x|y" << "it contains \"|\"";
     QTest::newRow("carriage return in a description line") << "A" << "x\ry" << "it contains a line break";
+    // Text that reached a drive without the properties dialog: the 8-bit
+    // file cannot hold it, and "?" in its place would lose it.
+    QTest::newRow("name outside the code page")
+        << QStringLiteral("F\u00F6rderband \u03A9 \u5317\u533A") << ""
+        << QStringLiteral("it contains characters that a workspace file cannot hold: \"\u03A9\", \"\u5317\", \"\u533A\"");
+    QTest::newRow("description line outside the code page")
+        << "A" << QStringLiteral("Halle \u5317") << QStringLiteral("it contains characters that a workspace file cannot hold: \"\u5317\"");
 }
 
 void TestWorkspaceFile::writerRefusesFieldsThatBreakTheFormat()
