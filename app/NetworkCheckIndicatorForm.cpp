@@ -1,7 +1,9 @@
 #include "NetworkCheckIndicatorForm.h"
 
+#include "ComPorts.h"
 #include "CommunicationInterface.h"
 #include "DeviceType.h"
+#include "ErrorBoxes.h"
 #include "GuardedApplication.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
@@ -343,9 +345,31 @@ QString TNetworkCheckIndicatorForm::AddDetectedDrive(int RegisteredIndex)
     return txt::NetDetectedAdded;
 }
 
+// The port could not be used: every further node or drive would fail the same
+// way, so the run ends here and says why instead of filling the grid.
+void TNetworkCheckIndicatorForm::StopOnPortFailure(const QString& StoppedText)
+{
+    NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
+    NetworkCheckStringGrid->viewport()->update();
+    const int com = CommunicationInterface->GetComPort();
+    QString device = platform::TComPortMap::FromSystem().MappedDevice(com);
+    if (device.isEmpty())
+        device = QStringLiteral("no device");
+    ShowErrorBox(QStringLiteral("The COM port COM") + QString::number(com) + QStringLiteral(" (") + device
+                 + QStringLiteral(") could not be opened.\n") + StoppedText);
+}
+
 void TNetworkCheckIndicatorForm::AutoDetectError(int ErrorCode)
 {
     const int k = CurrentNode - FirstNode + 1;
+    if (ErrorCode == ceComPortFailure) {
+        // A port failure says nothing about the node: nothing is counted.
+        SetCell(1, k, txt::NetCommError);
+        SetStatus(QString());
+        StopOnPortFailure(QStringLiteral("Auto-detection stopped; no drive was detected at node ")
+                          + QString::number(CurrentNode) + QStringLiteral(" or after it."));
+        return;
+    }
     if (ErrorCode == ceTimeout) {
         SetCell(1, k, txt::NetNoDevice);
     } else {
@@ -435,6 +459,10 @@ void TNetworkCheckIndicatorForm::NetworkCheckError(int ErrorCode)
     } else if (ErrorCode == ceComPortFailure) {
         SetCell(1, r, QStringLiteral("Error: Problem communicating from COM Port"));
         ++ErrorCount;
+        SetStatus(CheckSummary(false));
+        StopOnPortFailure(QStringLiteral("The drive communication check stopped; the drives from node ")
+                          + QString::number(DriveNode(CurrentRow)) + QStringLiteral(" on were not checked."));
+        return;
     } else {
         SetCell(1, r, QStringLiteral("Warning: Drive is present but not able to be identified"));
         ++WarningCount;
@@ -451,6 +479,11 @@ void TNetworkCheckIndicatorForm::NextDrive(bool AfterReply)
         return;
     }
     NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
+    SetStatus(CheckSummary(AfterReply));
+}
+
+QString TNetworkCheckIndicatorForm::CheckSummary(bool AfterReply) const
+{
     const QString prefix = AfterReply ? QStringLiteral("Network Check Complete with ")
                                       : QStringLiteral("Drive Communication Check Complete with ");
     QString summary;
@@ -463,5 +496,5 @@ void TNetworkCheckIndicatorForm::NextDrive(bool AfterReply)
         summary = prefix + QString::number(WarningCount) + QStringLiteral(" Warnings");
     else
         summary = prefix + QStringLiteral("no Errors");
-    SetStatus(summary);
+    return summary;
 }

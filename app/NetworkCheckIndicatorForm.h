@@ -78,6 +78,8 @@ private:
     void NetworkCheckStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
     void NetworkCheckError(int ErrorCode);
     void NextDrive(bool AfterReply);
+    QString CheckSummary(bool AfterReply) const;
+    void StopOnPortFailure(const QString& StoppedText);
     qint16 DriveNode(int Index) const;
 
     // The node whose identification read is outstanding, 0 when none: a late

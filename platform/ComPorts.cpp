@@ -59,6 +59,11 @@ QString TComPortMap::Device(int comNumber) const
     return SystemDevices.contains(device) ? device : QString();
 }
 
+QString TComPortMap::MappedDevice(int comNumber) const
+{
+    return Entries.value(comNumber, RangeDevice(comNumber));
+}
+
 int TComPortMap::Status(int comNumber) const
 {
     const QString device = Device(comNumber);

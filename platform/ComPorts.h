@@ -18,6 +18,9 @@ public:
 
     // The device of COMn, "" when there is none.
     QString Device(int comNumber) const;
+    // The device COMn stands for, whether or not it is there ("" for a
+    // number outside the ranges without an entry).
+    QString MappedDevice(int comNumber) const;
     // 0 absent, 1 present, 2 present and free to open (opened read-write
     // exclusively, then closed at once).
     int Status(int comNumber) const;

@@ -6,6 +6,7 @@
 #include "DriveFrames.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "Registry.h"
+#include "SerialPort.h"
 #include "SimulatedDriveLine.h"
 
 #include <QMdiArea>
@@ -365,6 +366,65 @@ private Q_SLOTS:
         QCOMPARE(run.Status, summary);
         QCOMPARE(run.Statuses.first(), firstWrong ? QStringLiteral("Error: Drive does not match DPF Configuration")
                                                   : QStringLiteral("Valid Configured Node"));
+    }
+
+    // A port that cannot be used fails every node the same way: the run stops
+    // at the first failure with one message naming the port and its device,
+    // and no drive is counted.
+    void portFailureStopsTheRun_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("auto-detection")
+            << int(ncmAutoDetect) << QStringList{"Error Communicating to Drive", "", ""} << ""
+            << "Auto-detection stopped; no drive was detected at node 1 or after it.";
+        QTest::newRow("communication check")
+            << int(ncmDriveCommunicationCheck)
+            << QStringList{"Error: Problem communicating from COM Port", "", ""}
+            << "Drive Communication Check Complete with 1 Errors"
+            << "The drive communication check stopped; the drives from node 1 on were not checked.";
+    }
+
+    void portFailureStopsTheRun()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, status);
+        QFETCH(QString, stopped);
+        SetIdentification(1, 200, 1, 3);
+        ProjectDB->NodeAddressLowLimit = 1;
+        ProjectDB->NodeAddressHighLimit = 3;
+        if (mode == ncmDriveCommunicationCheck) {
+            App->AddDrive(QStringLiteral("A"), 1);
+            App->AddDrive(QStringLiteral("B"), 2);
+            App->AddDrive(QStringLiteral("C"), 3);
+        }
+        const int drives = ProjectDB->DeviceCount;
+        // The configured port names a device that is not there.
+        platform::TRegistryStore registry(App->Folder.RegistryPath);
+        QVERIFY(registry.Load());
+        registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM40"), QStringLiteral("/nonexistent/ttyQ0"));
+        QVERIFY(registry.Save());
+        QVERIFY_THROWS_EXCEPTION(platform::ESerialPortError, CommunicationInterface->SetComPort(40));
+        Responder().AnswerBox(platform::mrOk);
+
+        const TRun run = Run(mode);
+
+        QCOMPARE(run.Statuses, statuses);
+        QCOMPARE(run.Button, QStringLiteral("OK"));
+        QCOMPARE(run.Status, status);
+        QCOMPARE(Responder().Boxes.size(), 1);
+        QCOMPARE(Responder().Boxes[0].Text,
+                 QStringLiteral("The COM port COM40 (/nonexistent/ttyQ0) could not be opened.\n") + stopped);
+        QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Error"));
+        QCOMPARE(Responder().Boxes[0].Icon, platform::TMsgIcon::Error);
+        QCOMPARE(NetworkCheckIndicatorForm->DetectedCount, 0);
+        QCOMPARE(NetworkCheckIndicatorForm->UnidentifiedCount, 0);
+        QCOMPARE(ProjectDB->DeviceCount, drives);
+        QVERIFY(Line->Requests.isEmpty());
+        QCOMPARE(CommunicationInterface->GetTimeoutMs(), 250);
     }
 
     void checkWithoutDrives()
