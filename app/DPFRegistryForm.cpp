@@ -183,6 +183,8 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
         return;
     }
 
+    // The whole file is loaded first: a file that would not load for a drive
+    // is not registered, and its codes (0 when unread) never stand for it.
     DPFRegistryType record;
     {
         TDPFDefinition definition;
@@ -191,11 +193,19 @@ void TDPFRegistryForm::RegisterDPFFileCmdClick()
             ShowErrorBox(txt::DPFNotFound);
             return;
         }
+        QString problem;
         try {
-            definition.ReadRevision(definition.Lines);
+            if (!definition.Load())
+                problem = definition.ErrorText;
+            else if (definition.RevisionLineCount < 3)
+                problem = QStringLiteral("DPF file ") + path
+                          + QStringLiteral(":\nIt has no [Revision] section with the product, application and "
+                                           "revision codes.");
         } catch (const EDPFError& e) {
-            // What the program's exception guard would show for it.
-            ShowErrorBox(QString::fromUtf8(e.what()));
+            problem = QString::fromUtf8(e.what());
+        }
+        if (!problem.isEmpty()) {
+            ShowErrorBox(QStringLiteral("Cannot register the selected DPF file, because it does not load:\n") + problem);
             return;
         }
         record.ProductIDCode = definition.Revision.ProductIDCode;

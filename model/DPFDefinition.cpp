@@ -35,12 +35,13 @@ QString DecodeUtf16LE(const QByteArray& bytes, qsizetype from)
 }
 
 // Splits at every line end (CR LF, LF or a lone CR) and keeps the lines that
-// carry content: TABs removed, empty lines and comments dropped.
-void AppendSignificantLines(const QString& text, QStringList& lines)
+// carry content: TABs removed, empty lines and comments dropped. The text's
+// first line is line firstNumber of the file.
+void AppendSignificantLines(const QString& text, QStringList& lines, QList<int>* numbers, int firstNumber)
 {
     qsizetype start = 0;
     const qsizetype size = text.size();
-    while (start < size) {
+    for (int number = firstNumber; start < size; ++number) {
         qsizetype end = start;
         while (end < size && text[end] != u'\n' && text[end] != u'\r')
             ++end;
@@ -50,8 +51,11 @@ void AppendSignificantLines(const QString& text, QStringList& lines)
         if (zero >= 0)
             line.truncate(zero);
         line.remove(u'\t');
-        if (!line.isEmpty() && line[0] != u';')
+        if (!line.isEmpty() && line[0] != u';') {
             lines.append(line);
+            if (numbers)
+                numbers->append(number);
+        }
         if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
             ++end;
         start = end + 1;
@@ -70,6 +74,7 @@ TDPFDefinition::~TDPFDefinition() = default;
 void TDPFDefinition::Clear()
 {
     Lines.clear();
+    LineNumbers.clear();
     Parameters.clear();
     ParameterCount = 0;
     Groups.clear();
@@ -86,6 +91,7 @@ void TDPFDefinition::Clear()
     Strings.clear();
     StringCount = 0;
     Revision = REVISION();
+    RevisionLineCount = 0;
     FaultCodes.clear();
     FaultCodeCount = 0;
     FactoryReset.reset();
@@ -106,17 +112,27 @@ bool TDPFDefinition::Load()
     }
     try {
         ReadSections(Lines);
+    } catch (EDPFError& error) {
+        // The user is told where: the file, and the line that raised it.
+        const qsizetype index = error.LineText.isEmpty() ? -1 : Lines.indexOf(error.LineText);
+        error.Locate(FileName, index >= 0 && index < LineNumbers.size() ? LineNumbers[index] : 0);
+        Lines.clear();
+        LineNumbers.clear();
+        throw;
     } catch (...) {
         Lines.clear();
+        LineNumbers.clear();
         throw;
     }
     Lines.clear();
+    LineNumbers.clear();
     return true;
 }
 
 int TDPFDefinition::ReadDPFFile(const QString& Path)
 {
     Lines.clear();
+    LineNumbers.clear();
     const qsizetype dot = Path.lastIndexOf(u'.');
     if (dot < 0 || Path.mid(dot + 1, 3).compare(QStringLiteral("DPF"), Qt::CaseInsensitive) != 0) {
         ErrorText = QStringLiteral("%1 is not a DPF file: its name must end in .dpf.").arg(Path);
@@ -136,17 +152,19 @@ int TDPFDefinition::ReadDPFFile(const QString& Path)
         ErrorText = QStringLiteral("Cannot read the DPF file %1: %2").arg(Path, file.errorString());
         return -1;
     }
-    Lines = ReadDPFBytes(bytes);
+    Lines = ReadDPFBytes(bytes, &LineNumbers);
     return static_cast<int>(Lines.size());
 }
 
-QStringList TDPFDefinition::ReadDPFBytes(const QByteArray& Bytes)
+QStringList TDPFDefinition::ReadDPFBytes(const QByteArray& Bytes, QList<int>* LineNumbers)
 {
     QStringList lines;
+    if (LineNumbers)
+        LineNumbers->clear();
     if (IsUtf16(Bytes)) {
         // The program holds 8-bit texts: every character goes through the code
         // page. The byte-order mark is left out, so the first line is a comment.
-        AppendSignificantLines(platform::ThroughAnsi(DecodeUtf16LE(Bytes, 2)), lines);
+        AppendSignificantLines(platform::ThroughAnsi(DecodeUtf16LE(Bytes, 2)), lines, LineNumbers, 1);
         return lines;
     }
     // The first line of an 8-bit file is never content (it was read to test
@@ -156,7 +174,7 @@ QStringList TDPFDefinition::ReadDPFBytes(const QByteArray& Bytes)
         ++start;
     if (start < Bytes.size() && Bytes[start] == '\r' && start + 1 < Bytes.size() && Bytes[start + 1] == '\n')
         ++start;
-    AppendSignificantLines(platform::FromAnsi(Bytes.mid(start + 1)), lines);
+    AppendSignificantLines(platform::FromAnsi(Bytes.mid(start + 1)), lines, LineNumbers, 2);
     return lines;
 }
 

@@ -19,6 +19,8 @@ public:
 
     // The significant lines of the file; filled by ReadDPFFile, emptied at the end of Load.
     QStringList Lines;
+    // The line number in the file (from 1) of each of Lines.
+    QList<int> LineNumbers;
     std::vector<std::unique_ptr<PARAMETER>> Parameters;         // 1-based, slot 0 empty
     int ParameterCount = 0;
     std::vector<std::unique_ptr<PARAMETER_GROUP>> Groups;       // by group number, 1-based
@@ -35,6 +37,7 @@ public:
     std::vector<std::unique_ptr<LangAnsiString>> Strings;       // by text number, 0 .. StringCount
     int StringCount = 0;
     REVISION Revision;
+    int RevisionLineCount = 0;                                  // lines of [Revision]; 0 without it
     std::vector<std::unique_ptr<FAULT_CODE>> FaultCodes;        // 1-based; empty without lines
     int FaultCodeCount = 0;
     std::unique_ptr<FACTORY_RESET> FactoryReset;                // null without a usable entry
@@ -45,14 +48,16 @@ public:
     // Reads FileName and builds every record. False (with ErrorText) when the
     // file is missing, is no DPF file, cannot be opened or is too large. A field
     // that is not a number raises EConvertError, a count or id beyond reason
-    // EDPFError; both leave the records read so far in place.
+    // EDPFError; both leave the records read so far in place, and both name the
+    // file and the line.
     bool Load();
 
     // Fills Lines with the significant lines of the file; their number, or -1
     // (with ErrorText) when the file was not read.
     int ReadDPFFile(const QString& Path);
-    // The same for the bytes of a whole file.
-    static QStringList ReadDPFBytes(const QByteArray& Bytes);
+    // The same for the bytes of a whole file; with LineNumbers, also the line
+    // number in the file of each.
+    static QStringList ReadDPFBytes(const QByteArray& Bytes, QList<int>* LineNumbers = nullptr);
 
     // Index of the first line after the header line ("[" + name + "]", letter
     // case ignored), or -1 when no line equals the header.

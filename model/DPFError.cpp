@@ -3,8 +3,21 @@
 #include <limits>
 
 EDPFError::EDPFError(const QString& message)
-    : std::runtime_error(message.toStdString())
+    : std::runtime_error(message.toStdString()), Text(message)
 {
+}
+
+void EDPFError::Locate(const QString& fileName, int lineNumber)
+{
+    QString place = QStringLiteral("DPF file ") + fileName;
+    if (lineNumber > 0)
+        place += QStringLiteral(", line ") + QString::number(lineNumber);
+    Located = (place + QStringLiteral(":\n") + Text).toStdString();
+}
+
+const char* EDPFError::what() const noexcept
+{
+    return Located.empty() ? std::runtime_error::what() : Located.c_str();
 }
 
 EConvertError::EConvertError(const QString& text)

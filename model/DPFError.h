@@ -10,6 +10,18 @@
 class EDPFError : public std::runtime_error {
 public:
     explicit EDPFError(const QString& message);
+
+    // The text alone, without the place.
+    QString Text;
+    // The significant line that raised it, set by the section parsers.
+    QString LineText;
+    // Names the file, and the line when known (from 1; 0 for none), before the
+    // text: what() then reads "DPF file <file>, line <n>:\n<text>".
+    void Locate(const QString& fileName, int lineNumber);
+    const char* what() const noexcept override;
+
+private:
+    std::string Located;
 };
 
 // A field that must be a decimal integer and is not: "'x' is not a valid integer value".

@@ -15,9 +15,23 @@ quint16 Low16(int value)
     return static_cast<quint16>(static_cast<unsigned int>(value));
 }
 
+// Runs one step of reading a line: an error it raises carries the line, so
+// that the loader can tell the user where in the file it is.
+template <typename Step>
+auto OnLine(const QString& line, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (EDPFError& error) {
+        if (error.LineText.isEmpty())
+            error.LineText = line;
+        throw;
+    }
+}
+
 int IntField(const QString& line, int n)
 {
-    return StrToInt(TDPFDefinition::GetField(line, n));
+    return OnLine(line, [&] { return StrToInt(TDPFDefinition::GetField(line, n)); });
 }
 
 quint16 Word(const QString& line, int n)
@@ -90,7 +104,7 @@ struct TEnumLine {
     QString TextNumber;
 };
 
-TEnumLine SplitEnumLine(const QString& line)
+TEnumLine SplitEnumFields(const QString& line)
 {
     QList<qsizetype> commas;
     for (qsizetype i = 0; i < line.size() && commas.size() < 3; ++i) {
@@ -107,6 +121,11 @@ TEnumLine SplitEnumLine(const QString& line)
         result.Value = Low16(StrToInt(between(1, 2)));
     result.TextNumber = commas.size() >= 3 ? line.mid(commas[2] + 1) : line;
     return result;
+}
+
+TEnumLine SplitEnumLine(const QString& line)
+{
+    return OnLine(line, [&] { return SplitEnumFields(line); });
 }
 
 } // namespace
@@ -138,7 +157,7 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
         const QString name = line.left(comma);
         for (int slot = 0; slot < LangAnsiString::SlotCount; ++slot) {
             if (name == txt::LanguageNames[slot])
-                columns[slot] = StrToInt(GetField(line.mid(comma + 1), 0));
+                columns[slot] = OnLine(line, [&] { return StrToInt(GetField(line.mid(comma + 1), 0)); });
         }
     }
 
@@ -160,7 +179,7 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
                 break;
             if (k == 0) {
                 if (!field.isEmpty())
-                    number = StrToInt(field);
+                    number = OnLine(line, [&] { return StrToInt(field); });
                 continue;
             }
             for (int s = 0; s < LangAnsiString::SlotCount; ++s) {
@@ -184,8 +203,11 @@ void TDPFDefinition::ReadEnums(const QStringList& Lines)
     if (lines.isEmpty())
         return;
     const int lastId = SplitEnumLine(lines.last()).Id;
-    if (lastId < 0 || lastId > MaxEnumId)
-        throw EDPFError(QStringLiteral("The [Enum] id %1 is out of range (0 to %2).").arg(lastId).arg(MaxEnumId));
+    if (lastId < 0 || lastId > MaxEnumId) {
+        EDPFError error(QStringLiteral("The [Enum] id %1 is out of range (0 to %2).").arg(lastId).arg(MaxEnumId));
+        error.LineText = lines.last();
+        throw error;
+    }
     EnumCount = lastId + 1;
     Enums.resize(static_cast<size_t>(EnumCount));
 
@@ -211,7 +233,7 @@ void TDPFDefinition::ReadEnums(const QStringList& Lines)
             ENUMERATED_ITEM& item = *enumeration->Items[static_cast<size_t>(i - position)];
             item.EnumId = static_cast<quint32>(line.Id);
             item.Value = line.Value;
-            item.Text = StringAt(StrToInt(TrimBlanks(line.TextNumber)));
+            item.Text = StringAt(OnLine(lines[i], [&] { return StrToInt(TrimBlanks(line.TextNumber)); }));
         }
         Enums[static_cast<size_t>(id)] = std::move(enumeration);
         position = end;
@@ -405,6 +427,7 @@ void TDPFDefinition::ReadRevision(const QStringList& Lines)
 {
     const QStringList lines = SectionLines(Lines, QStringLiteral("Revision"));
     Revision = REVISION();
+    RevisionLineCount = static_cast<int>(lines.size());
     // Six lines by position; a shorter section leaves the rest 0 and empty.
     const auto line = [&](int k) { return k < lines.size() ? lines[k] : QString(); };
     if (lines.size() > 0) {

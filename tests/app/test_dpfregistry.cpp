@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,9 +245,26 @@ private Q_SLOTS:
             << "other/A.dpf" << QByteArray("; x\r\n[Revision]\r\nProduct,abc\r\n") << false << already;
         QTest::newRow("add equal codes under another name") << "DPF/Twin.dpf" << DPFText(40000, 1, 1, "7") << false
                                                             << already;
+        // A file that does not load is refused before anything is copied or
+        // registered, with the file, the line and the reason.
+        const QString doesNotLoad = QStringLiteral("Cannot register the selected DPF file, because it does not load:\n");
+        const QString noCodes = QStringLiteral(":\nIt has no [Revision] section with the product, application and revision codes.");
         QTest::newRow("add a file whose codes are no numbers")
             << "DPF/Bad.dpf" << QByteArray("; x\r\n[Revision]\r\nProduct,abc,HX\r\n") << false
-            << "'abc' is not a valid integer value";
+            << doesNotLoad + "DPF file <path>, line 3:\n'abc' is not a valid integer value";
+        QTest::newRow("add a file with a bad number after its codes")
+            << "other/Late.dpf"
+            << DPFText(7, 7, 7, "7") + "[Parameters]\r\n1, x, 50, 0, 100, 0, 0, 40001, 0, , 0, 0, 0\r\n" << false
+            << doesNotLoad + "DPF file <path>, line 10:\n'x' is not a valid integer value";
+        QTest::newRow("add a truncated file")
+            << "other/damaged_trunc.dpf" << DPFText(7, 7, 7, "7").left(40) << false
+            << doesNotLoad + "DPF file <path>" + noCodes;
+        QByteArray noise(4096, '\0');
+        QRandomGenerator generator(13);
+        for (char& byte : noise)
+            byte = char(generator.bounded(256));
+        QTest::newRow("add a file of random bytes") << "other/noise.dpf" << noise << false
+                                                    << doesNotLoad + "DPF file <path>" + noCodes;
         QTest::newRow("remove a file that does not exist") << "DPF/missing.dpf" << QByteArray() << true << notFound;
         QTest::newRow("remove a file that is not registered") << "DPF/Other.dpf" << DPFText(5, 5, 5, "5") << true
                                                               << QStringLiteral("The selected DPF file has not been registered!");
@@ -265,6 +283,8 @@ private Q_SLOTS:
         if (!content.isEmpty())
             QVERIFY(WriteFile(path, content));
         const QByteArray registryBefore = ReadFile(RegistryPath);
+        const QString copy = DPFPath + QFileInfo(path).fileName();
+        const bool copyExisted = QFileInfo::exists(copy);
 
         TScriptedResponder responder;
         responder.AnswerBox(platform::mrOk);
@@ -278,9 +298,10 @@ private Q_SLOTS:
             dialog.Register(path);
 
         QCOMPARE(responder.Boxes.size(), 1);
-        QCOMPARE(responder.Boxes[0].Text, message);
+        QCOMPARE(responder.Boxes[0].Text, QString(message).replace(QStringLiteral("<path>"), path));
         QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Error"));
         QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Error);
+        QCOMPARE(QFileInfo::exists(copy), copyExisted);
         QCOMPARE(db.RegisteredDPFCount, 1);
         QCOMPARE(dialog.Items(), QStringList{"A.dpf{Rev 1.0}"});
         QCOMPARE(ReadFile(RegistryPath), registryBefore);

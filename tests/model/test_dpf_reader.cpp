@@ -4,6 +4,8 @@
 #include "DPFTestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -62,6 +64,53 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(TDPFDefinition::ReadDPFBytes(bytes), lines);
+    }
+
+    // A load error names the file and the line of the file that raised it,
+    // counted over comments, empty lines and every kind of line end.
+    void loadErrorNamesFileAndLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        const QString notANumber = QStringLiteral("'abc' is not a valid integer value");
+        QTest::newRow("CR LF, after comments and an empty line")
+            << QByteArray(";c\r\n\r\n; x\r\n[Strings]\r\nabc, Speed\r\n") << 5 << notANumber;
+        QTest::newRow("LF") << QByteArray(";c\n\n; x\n[Strings]\nabc, Speed\n") << 5 << notANumber;
+        QTest::newRow("CR") << QByteArray(";c\r\r; x\r[Strings]\rabc, Speed\r") << 5 << notANumber;
+        QTest::newRow("UTF-16") << Utf16(u"; c\r\n\r\n[Strings]\r\nabc, Speed\r\n"_qs) << 4 << notANumber;
+        QTest::newRow("language column") << QByteArray(";\r\n[Language]\r\nEnglish, abc\r\n") << 3 << notANumber;
+        QTest::newRow("enumeration text number")
+            << QByteArray(";\r\n[Enum]\r\n0, 0, 1, 1\r\n0, 0, 2, abc\r\n") << 4 << notANumber;
+        QTest::newRow("enumeration id out of range")
+            << QByteArray(";\r\n[Enum]\r\n0, 70000, 1, 1\r\n") << 3
+            << QStringLiteral("The [Enum] id 70000 is out of range (0 to 65535).");
+        QTest::newRow("parameter field, after good lines")
+            << QByteArray(";\r\n[Strings]\r\n1, Speed\r\n[Parameters]\r\n1, 1, 50, 0, 100, 0, 0, 40001, 0, , 0, 0, 0\r\n"
+                          "2, 1, 50, 0, abc, 0, 0, 40002, 0, , 0, 0, 0\r\n")
+            << 6 << notANumber;
+    }
+    void loadErrorNamesFileAndLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        TDPFDefinition d;
+        d.FileName = dir.filePath(QStringLiteral("drive.dpf"));
+        QFile file(d.FileName);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        try {
+            d.Load();
+            QFAIL("no load error");
+        } catch (const EDPFError& e) {
+            QCOMPARE(e.Text, text);
+            QCOMPARE(QString::fromStdString(e.what()),
+                     QStringLiteral("DPF file %1, line %2:\n%3").arg(d.FileName).arg(line).arg(text));
+        }
+        QVERIFY(d.Lines.isEmpty());
+        QVERIFY(d.LineNumbers.isEmpty());
     }
 
     void longLinesAreReadWhole()

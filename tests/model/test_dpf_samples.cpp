@@ -275,7 +275,8 @@ private Q_SLOTS:
     {
         TDPFDefinition d;
         d.FileName = FixtureFolder + "bad_number.dpf";
-        QCOMPARE(LoadError<EConvertError>(d), QStringLiteral("'4000l' is not a valid integer value"));
+        QCOMPARE(LoadError<EConvertError>(d),
+                 "DPF file " + d.FileName + QStringLiteral(", line 5:\n'4000l' is not a valid integer value"));
         QCOMPARE(LangText(d.StringAt(1)), QStringLiteral("Speed"));
         QCOMPARE(d.ApplicationParameter, -1);
     }
@@ -284,7 +285,8 @@ private Q_SLOTS:
     {
         TDPFDefinition d;
         d.FileName = FixtureFolder + "huge_enum_id.dpf";
-        QCOMPARE(LoadError<EDPFError>(d), QStringLiteral("The [Enum] id 2000000000 is out of range (0 to 65535)."));
+        QCOMPARE(LoadError<EDPFError>(d),
+                 "DPF file " + d.FileName + QStringLiteral(", line 6:\nThe [Enum] id 2000000000 is out of range (0 to 65535)."));
         QVERIFY(d.Enums.empty());
         QCOMPARE(d.ParameterCount, 0);
     }

@@ -630,7 +630,9 @@ private Q_SLOTS:
             d.Load();
             QFAIL("no conversion error");
         } catch (const EConvertError& e) {
-            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("'ten' is not a valid integer value"));
+            QCOMPARE(e.Text, QStringLiteral("'ten' is not a valid integer value"));
+            QCOMPARE(QString::fromStdString(e.what()),
+                     "DPF file " + d.FileName + QStringLiteral(", line 6:\n'ten' is not a valid integer value"));
         }
         // What was read before stays, the later sections are not read, the line list is gone.
         QCOMPARE(LangText(d.StringAt(1)), QStringLiteral("Speed"));

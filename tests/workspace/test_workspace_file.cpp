@@ -346,7 +346,9 @@ void TestWorkspaceFile::dpfThatRaisesEndsTheRead()
         App->Responder->AnswerBox(platform::mrOk);
         QVERIFY(!Open(path));
         QCOMPARE(App->Responder->Boxes.size(), 2);
-        QVERIFY(App->Responder->Boxes[0].Text.contains(QStringLiteral("4000l")));
+        // The file and the line come before the reason.
+        QCOMPARE(App->Responder->Boxes[0].Text,
+                 "DPF file " + bad + QStringLiteral(", line 5:\n'4000l' is not a valid integer value"));
         QCOMPARE(App->Responder->Boxes[1].Text, CannotBeOpened);
         // Cursor and status text are back; the broken file is not cached as if it were read.
         QVERIFY(!QGuiApplication::overrideCursor());
