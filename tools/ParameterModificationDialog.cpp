@@ -72,21 +72,39 @@ int DisplayedDecimals(int type)
     return decimals;
 }
 
-// A bit-mask text: decimal, or hexadecimal after "0x".
-bool ParseMaskText(const QString& text, qint64* out)
+// What a bit-mask text says while it is typed: a number of 0x0000-0xFFFF
+// (decimal, or hexadecimal after "0x"), the start of one ("" or "0x", which
+// only waits for more), or text that no further typing can make a number.
+enum class TMaskText { Number, Partial, Invalid };
+
+// The value of one digit in a base of at most 16, -1 for anything else
+// (a sign, a blank, a letter beyond the base).
+int DigitValue(QChar c, int base)
 {
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QStringView digits = QStringView(text).mid(2);
-        if (digits.isEmpty() || digits.size() > 15)
-            return false;
-        bool ok = false;
-        const qint64 value = digits.toLongLong(&ok, 16);
-        if (!ok || digits.front() == u'+' || digits.front() == u'-')
-            return false;
-        *out = value;
-        return true;
+    const char16_t u = c.toLower().unicode();
+    const int digit = (u >= u'0' && u <= u'9') ? u - u'0' : (u >= u'a' && u <= u'f') ? u - u'a' + 10 : -1;
+    return digit < base ? digit : -1;
+}
+
+TMaskText ReadMaskText(const QString& text, quint16* out)
+{
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const int base = hex ? 16 : 10;
+    const QStringView digits = hex ? QStringView(text).mid(2) : QStringView(text);
+    if (digits.isEmpty())
+        return TMaskText::Partial;
+    // More digits never make the number smaller: once above 0xFFFF it stays so.
+    quint32 value = 0;
+    for (const QChar c : digits) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0)
+            return TMaskText::Invalid;
+        value = value * quint32(base) + quint32(digit);
+        if (value > 0xFFFF)
+            return TMaskText::Invalid;
     }
-    return ParseDecimal(text, out);
+    *out = quint16(value);
+    return TMaskText::Number;
 }
 
 QString HexMaskText(quint16 value)
@@ -229,6 +247,7 @@ int TParameterModificationDialog::LanguageSlot() const
 
 void TParameterModificationDialog::FormShow()
 {
+    DesiredTyped = false;
     if (!EditedData || !EditedData->Parameter)
         return;
     const PARAMETER& parameter = EditedParameter();
@@ -280,7 +299,7 @@ void TParameterModificationDialog::FormShow()
         focus = ParameterModListBox;
     } else if (type == ptHexMask) {
         FillCheckList(BitMaskItemCount());
-        ParamModDesired->setText(HexMaskText(EditedData->Value));
+        SetDesiredText(HexMaskText(EditedData->Value));
         ParamModDesired->show();
         ParameterModCheckListBox->show();
         lblDesiredValue->setBuddy(ParamModDesired);
@@ -421,14 +440,35 @@ bool TParameterModificationDialog::CheckMaskRange(quint16 mask)
     return true;
 }
 
+// A value typed into ParamModDesired is written only as typed: text that is
+// no number, or a number with bits that no item names (which the marks, and
+// so the written value, would leave out), is refused.
+bool TParameterModificationDialog::CheckTypedMask(quint16 marks)
+{
+    if (!DesiredTyped)
+        return true;
+    quint16 typed = 0;
+    if (ReadMaskText(ParamModDesired->text(), &typed) != TMaskText::Number) {
+        ShowErrorBox(MaskTextInvalid);
+        return false;
+    }
+    if (typed != marks) {
+        ShowErrorBox(MaskOutOfRange);
+        return false;
+    }
+    return true;
+}
+
 bool TParameterModificationDialog::ParseBitMask16()
 {
-    return CheckMaskRange(CheckMarks(BitMaskItemCount()));
+    const quint16 marks = CheckMarks(BitMaskItemCount());
+    return CheckTypedMask(marks) && CheckMaskRange(marks);
 }
 
 bool TParameterModificationDialog::ParseBitField11()
 {
-    return CheckMaskRange(CheckMarks(BitField11Items));
+    const quint16 marks = CheckMarks(BitField11Items);
+    return CheckTypedMask(marks) && CheckMaskRange(marks);
 }
 
 bool TParameterModificationDialog::ParseDate()
@@ -506,8 +546,10 @@ void TParameterModificationDialog::ParameterModCheckListBoxClick()
     if (SettingMarks || !EditedData || !EditedData->Parameter)
         return;
     const int type = EditedType();
+    // A click is the user's latest word on the value: the marks hold it.
+    DesiredTyped = false;
     if (type == ptHexMask) {
-        ParamModDesired->setText(HexMaskText(CheckMarks(BitMaskItemCount())));
+        SetDesiredText(HexMaskText(CheckMarks(BitMaskItemCount())));
     } else if (type == ptBitField11) {
         QString marks;
         for (int i = std::min(BitField11Items, ParameterModCheckListBox->count()) - 1; i >= 0; --i)
@@ -516,14 +558,27 @@ void TParameterModificationDialog::ParameterModCheckListBoxClick()
     }
 }
 
+void TParameterModificationDialog::SetDesiredText(const QString& text)
+{
+    SettingMarks = true;
+    ParamModDesired->setText(text);
+    SettingMarks = false;
+}
+
 void TParameterModificationDialog::ParamModDesiredChange()
 {
     if (SettingMarks)
         return;
-    qint64 value = 0;
-    if (!ParseMaskText(ParamModDesired->text(), &value)) {
+    DesiredTyped = true;
+    quint16 value = 0;
+    switch (ReadMaskText(ParamModDesired->text(), &value)) {
+    case TMaskText::Partial:
+        return;   // "" or "0x" in the middle of typing: wait for the digits
+    case TMaskText::Invalid:
         ShowErrorBox(MaskTextInvalid);
         return;
+    case TMaskText::Number:
+        break;
     }
     int items = std::min(ParameterModCheckListBox->count(), MaxMaskItems);
     if (EditedData && EditedData->Parameter && EditedParameter().Enumeration)

@@ -89,10 +89,15 @@ private:
     // Items of the bit-mask editor: 16, or the enumeration's item count (at most 16).
     int BitMaskItemCount() const;
     bool CheckMaskRange(quint16 mask);
+    bool CheckTypedMask(quint16 marks);
+    void SetDesiredText(const QString& text);
     void FillCheckList(int items);
 
     // Check marks set by the program are not clicks.
     bool SettingMarks = false;
+    // ParamModDesired holds text the user typed since the showing or the
+    // last click on a mark.
+    bool DesiredTyped = false;
 };
 
 extern TParameterModificationDialog* ParameterModificationDialog;

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void bitMaskIgnoresBitsWithoutItems();
     void bitMaskOutOfRange();
     void bitMaskLiveUpdates();
+    void bitMaskTypedEntries_data();
+    void bitMaskTypedEntries();
     void bitField11LiveUpdate();
     void showingByType_data();
     void showingByType();
@@ -347,13 +349,93 @@ void TestParameterModificationDialog::bitMaskLiveUpdates()
     QVERIFY(responder.Boxes.isEmpty());
 
     responder.AnswerBox(platform::mrOk);
+    responder.AnswerBox(platform::mrOk);
     dialog.ParamModDesired->setText(QStringLiteral("0xZZ"));
     QCOMPARE(responder.Boxes.size(), 1);
     QCOMPARE(responder.Boxes[0].Text, QStringLiteral("Please enter a valid number between 0x0000 and 0xFFFF"));
     QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Error"));
     QCOMPARE(responder.Boxes[0].Icon, platform::TMsgIcon::Error);
+    // The marks stayed as they were, but the box shows no number: OK asks again.
     dialog.OKBtnClick();
-    QCOMPARE(int(dialog.Value), 5);   // the marks stayed as they were
+    QCOMPARE(dialog.ModalResult(), int(platform::mrNone));
+    QCOMPARE(responder.Boxes.size(), 2);
+    QCOMPARE(responder.Boxes[1].Text, QStringLiteral("Please enter a valid number between 0x0000 and 0xFFFF"));
+    // A click on a mark writes the box anew: the marks are the value again.
+    dialog.ParameterModCheckListBox->item(3)->setCheckState(Qt::Checked);
+    QCOMPARE(dialog.ParamModDesired->text(), QStringLiteral("0x000D"));
+    dialog.OKBtnClick();
+    QCOMPARE(dialog.ModalResult(), int(platform::mrOk));
+    QCOMPARE(int(dialog.Value), 0x000D);
+}
+
+// Typed into ParamModDesired one character at a time (after select-all, so
+// from an empty box): a box only for text that no further typing can make a
+// number, and at OK the value is written exactly as typed or not at all.
+void TestParameterModificationDialog::bitMaskTypedEntries_data()
+{
+    QTest::addColumn<int>("items");          // enumeration items, 0 for none (16 bits)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("boxesWhileTyping");
+    QTest::addColumn<QString>("okMessage");  // empty: accepted
+    QTest::addColumn<int>("value");
+
+    const QString textInvalid = QStringLiteral("Please enter a valid number between 0x0000 and 0xFFFF");
+    const QString outOfRange = QStringLiteral("Please Enter a valid number between the minimum and maximum");
+    QTest::newRow("18 has a bit no item names") << 3 << "18" << 0 << outOfRange << 0;
+    QTest::newRow("0x0018 likewise") << 3 << "0x0018" << 0 << outOfRange << 0;
+    QTest::newRow("0x0005 within the items") << 3 << "0x0005" << 0 << "" << 5;
+    QTest::newRow("7 decimal, every item") << 3 << "7" << 0 << "" << 7;
+    QTest::newRow("leading zeros") << 3 << "0x00000007" << 0 << "" << 7;
+    QTest::newRow("upper-case prefix and digits") << 0 << "0XBEEF" << 0 << "" << 0xBEEF;
+    QTest::newRow("65535 without an enumeration") << 0 << "65535" << 0 << "" << 0xFFFF;
+    QTest::newRow("0x waits, then OK asks") << 3 << "0x" << 0 << textInvalid << 0;
+    QTest::newRow("empty waits, then OK asks") << 3 << "" << 0 << textInvalid << 0;
+    QTest::newRow("above 0xFFFF once the last digit comes") << 0 << "0x1FFFF" << 1 << textInvalid << 0;
+    QTest::newRow("65536") << 0 << "65536" << 1 << textInvalid << 0;
+    QTest::newRow("a sign never becomes a number") << 0 << "-1" << 2 << textInvalid << 0;
+    QTest::newRow("a letter beyond hexadecimal") << 0 << "0xG" << 1 << textInvalid << 0;
+}
+
+void TestParameterModificationDialog::bitMaskTypedEntries()
+{
+    QFETCH(int, items);
+    QFETCH(QString, typed);
+    QFETCH(int, boxesWhileTyping);
+    QFETCH(QString, okMessage);
+    QFETCH(int, value);
+
+    TScriptedResponder responder;
+    for (int i = 0; i < boxesWhileTyping + (okMessage.isEmpty() ? 0 : 1); ++i)
+        responder.AnswerBox(platform::mrOk);
+    TBufferFixture buffer;
+    TPARAMETER_DATA* cell = buffer.Add(1, 16, 100, 0x0002);
+    if (items > 0) {
+        std::vector<std::pair<quint16, QString>> names;
+        for (int i = 0; i < items; ++i)
+            names.push_back({quint16(i), QStringLiteral("B%1").arg(i)});
+        buffer.Enumerate(cell->Parameter, names);
+    }
+    TParameterModificationDialog dialog;
+    dialog.EditedData = cell;
+    dialog.Value = 0xABCD;
+    dialog.FormShow();
+    for (qsizetype n = 0; n <= typed.size(); ++n)
+        dialog.ParamModDesired->setText(typed.left(n));
+    QCOMPARE(responder.Boxes.size(), boxesWhileTyping);
+    for (const auto& box : responder.Boxes)
+        QCOMPARE(box.Text, QStringLiteral("Please enter a valid number between 0x0000 and 0xFFFF"));
+
+    dialog.OKBtnClick();
+    if (okMessage.isEmpty()) {
+        QCOMPARE(dialog.ModalResult(), int(platform::mrOk));
+        QCOMPARE(int(dialog.Value), value);
+        QCOMPARE(responder.Boxes.size(), boxesWhileTyping);
+    } else {
+        QCOMPARE(dialog.ModalResult(), int(platform::mrNone));
+        QCOMPARE(int(dialog.Value), 0xABCD);
+        QCOMPARE(responder.Boxes.size(), boxesWhileTyping + 1);
+        QCOMPARE(responder.Boxes.last().Text, okMessage);
+    }
 }
 
 void TestParameterModificationDialog::bitField11LiveUpdate()
