@@ -8,6 +8,8 @@
 #include "DebugCommunicationForm.h"
 #include "DefaultOperateControlPanel.h"
 #include "DevicePropertiesDialog.h"
+#include "Dialogs.h"
+#include "ErrorBoxes.h"
 #include "MainWindowToolHost.h"
 #include "FaultLogInterfaceForm.h"
 #include "NetworkCheckIndicatorForm.h"
@@ -18,7 +20,9 @@
 #include "ProjectSelectionForm.h"
 #include "QuillonAboutBox.h"
 #include "QuillonMainForm.h"
+#include "SerialPort.h"
 #include "SplashScreenForm.h"
+#include "TextConstants.h"
 
 template <typename T, typename... Args> T* TApplicationWindows::Create(T*& global, Args&&... args)
 {
@@ -30,6 +34,30 @@ template <typename T, typename... Args> T* TApplicationWindows::Create(T*& globa
                                global = nullptr;
                        }});
     return created;
+}
+
+// The communication interface shows no window itself: its signals become
+// the boxes and dialogs here.
+static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQuillonMainForm* main)
+{
+    QObject::connect(communication, &TCommunicationInterface::QueueOverflowed, main, [] {
+        platform::MessageBox(QStringLiteral("Message Queue Overflow"), txt::Error, platform::TMsgIcon::None,
+                             platform::mbOK);
+    });
+    // The settings dialog until OK or Cancel, then one more attempt, whose
+    // failure is shown; not over the settings dialog the user has open.
+    QObject::connect(communication, &TCommunicationInterface::PortOpenFailed, main, [communication] {
+        if (CommunicationProperties && CommunicationProperties->isVisible())
+            return;
+        try {
+            communication->OpenPort();
+        } catch (const platform::ESerialPortError& error) {
+            ShowErrorBox(QString::fromStdString(error.what()));
+        }
+    });
+    QObject::connect(communication, &TCommunicationInterface::PortLost, main, [main] { main->ShowCommPortLost(true); });
+    QObject::connect(communication, &TCommunicationInterface::PortOpened, main,
+                     [main] { main->ShowCommPortLost(false); });
 }
 
 TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
@@ -45,6 +73,7 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     // the status bar too.
     QObject::connect(communication, &TCommunicationInterface::PortSettingsChanged, main,
                      &TQuillonMainForm::UpdateCommStatus);
+    ConnectCommunicationBoxes(communication, main);
     Create(CommunicationProperties, main);
     Create(ParameterSetStoreRecallInterface, main);
     Create(AdvancedOptionsDialog, main);

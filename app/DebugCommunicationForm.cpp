@@ -88,17 +88,10 @@ TDebugCommunicationForm::TDebugCommunicationForm(QWidget* parent) : platform::TM
     layout->addLayout(grid);
     layout->addWidget(SendButton);
 
-    if (CommunicationInterface) {
-        CommunicationInterface->RegisterRequester(
-            ridDebugCommunication, this,
-            {[this](quint16 node, quint16 address, quint16 count, const qint16* values) {
-                 OnReadReply(node, address, count, values);
-             },
-             [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-                 OnError(node, address, count, code, text);
-             },
-             [this] { OnWriteReply(); }});
-    }
+    if (CommunicationInterface)
+        CommunicationInterface->RegisterRequester(ridDebugCommunication, this, &TDebugCommunicationForm::OnReadReply,
+                                                  &TDebugCommunicationForm::OnError,
+                                                  &TDebugCommunicationForm::OnWriteReply);
 }
 
 void TDebugCommunicationForm::showEvent(QShowEvent* event)
@@ -143,30 +136,33 @@ void TDebugCommunicationForm::SendButtonClick()
             return Refuse(WriteValueInvalid);
         WriteValue = qint16(value);
         if (CommunicationInterface)
-            CommunicationInterface->PresetHoldingRegisters(quint16(node), quint16(address), 1, &WriteValue,
-                                                           ridDebugCommunication);
+            AwaitedSerial = CommunicationInterface->PresetHoldingRegisters(quint16(node), quint16(address), 1,
+                                                                           &WriteValue, ridDebugCommunication);
         return;
     }
     if (function == txt::ReadHoldingRegister) {
         if (CommunicationInterface)
-            CommunicationInterface->ReadHoldingRegisters(quint16(node), quint16(address), 1, ridDebugCommunication);
+            AwaitedSerial = CommunicationInterface->ReadHoldingRegisters(quint16(node), quint16(address), 1,
+                                                                         ridDebugCommunication);
         return;
     }
     Refuse(FunctionInvalid);
 }
 
-void TDebugCommunicationForm::OnReadReply(quint16, quint16, quint16 Count, const qint16* Values)
+void TDebugCommunicationForm::OnReadReply(const TRequestIdentity& Request, const qint16* Values)
 {
-    if (Count >= 1 && Values)
+    if (Request.Serial == AwaitedSerial && Request.Count >= 1 && Values)
         ResultsEditBox->setText(QString::number(quint16(Values[0])));
 }
 
-void TDebugCommunicationForm::OnError(quint16, quint16, quint16, int, const QString& ErrorText)
+void TDebugCommunicationForm::OnError(const TRequestIdentity& Request, int, const QString& ErrorText)
 {
-    ResultsEditBox->setText(ErrorText);
+    if (Request.Serial == AwaitedSerial)
+        ResultsEditBox->setText(ErrorText);
 }
 
-void TDebugCommunicationForm::OnWriteReply()
+void TDebugCommunicationForm::OnWriteReply(const TRequestIdentity& Request)
 {
-    ResultsEditBox->setText(WriteSuccessful);
+    if (Request.Serial == AwaitedSerial)
+        ResultsEditBox->setText(WriteSuccessful);
 }

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+struct TRequestIdentity;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,9 +18,11 @@ public:
 
     void FormShow();
     void SendButtonClick();
-    void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
-    void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
-    void OnWriteReply();
+    // Only the result of the last request sent is shown: an earlier one that
+    // comes late would show another register's value.
+    void OnReadReply(const TRequestIdentity& Request, const qint16* Values);
+    void OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
+    void OnWriteReply(const TRequestIdentity& Request);
 
     QLineEdit* NodeAddressEditBox = nullptr;
     QComboBox* FunctionComboBox = nullptr;
@@ -30,6 +33,8 @@ public:
 
     // The value of the last write.
     qint16 WriteValue = 0;
+    // The serial of the last request sent (0: none).
+    quint32 AwaitedSerial = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -303,7 +303,7 @@ void TDevicePropertiesDialog::DevicePropScanButtonClick()
     // One scan at a time: a click while a scan (or a read of a scan the
     // dialog gave up) is outstanding would save the short time-out as the
     // user's and take another drive's answer for this one.
-    if (Scanning || ScanReadsInFlight > 0)
+    if (Scanning || ScanSerial != 0)
         return;
     if (!ProjectDB || !ProjectDB->Connected) {
         ShowErrorBox(ScanNeedsConnection);
@@ -322,71 +322,35 @@ void TDevicePropertiesDialog::DevicePropScanButtonClick()
         return;
 
     txtDevicePropDPFFileName->clear();
-    CommunicationInterface->RegisterRequester(
-        ridDeviceProperties, this,
-        {[this](quint16 node, quint16 address, quint16 count, const qint16* values) {
-             OnScanReadReply(node, address, count, values);
-         },
-         [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-             OnScanError(node, address, count, code, text);
-         },
-         {}});
-    CommunicationInterface->SavedTimeoutMs = CommunicationInterface->GetTimeoutMs();
-    CommunicationInterface->SetTimeoutMs(ScanTimeoutMs);
+    CommunicationInterface->RegisterRequester(ridDeviceProperties, this, &TDevicePropertiesDialog::OnScanReadReply,
+                                              &TDevicePropertiesDialog::OnScanError);
+    CommunicationInterface->UseIdentificationTimeout(ScanTimeoutMs);
     Scanning = true;
-    ++ScanReadsInFlight;
+    ScanSerial = CommunicationInterface->ReadHoldingRegisters(quint16(NodeAddress), IdentificationAddress,
+                                                              IdentificationCount, ridDeviceProperties);
     UpdateScanButton();
-    try {
-        CommunicationInterface->ReadHoldingRegisters(quint16(NodeAddress), IdentificationAddress,
-                                                     IdentificationCount, ridDeviceProperties);
-    } catch (const platform::ESerialPortError&) {
-        // The port could not be opened, not even after the settings dialog.
-        ScanReadsInFlight = 0;
-        OnScanError(quint16(NodeAddress), IdentificationAddress, IdentificationCount, ceComPortFailure,
-                    GetErrorText(ceComPortFailure));
-        return;
-    }
-    // A read dropped by a full queue never gets a result (the interface has
-    // said so in its own box): the scan ends here.
-    if (Scanning && !ScanReadHeld()) {
-        ScanReadsInFlight = 0;
-        EndScan();
-    }
-}
-
-bool TDevicePropertiesDialog::ScanReadHeld()
-{
-    const TCommunicationInterface* line = CommunicationInterface;
-    if (!line)
-        return false;
-    if (line->Modbus.Outstanding() && line->Modbus.RequesterId == ridDeviceProperties)
-        return true;
-    for (int i = 0; i < line->QueueCount; ++i) {
-        if (line->RequestQueue[size_t(i)].RequesterId == ridDeviceProperties)
-            return true;
-    }
-    return false;
 }
 
 void TDevicePropertiesDialog::UpdateScanButton()
 {
-    DevicePropScanButton->setEnabled(!Scanning && ScanReadsInFlight == 0);
+    DevicePropScanButton->setEnabled(!Scanning && ScanSerial == 0);
 }
 
 void TDevicePropertiesDialog::EndScan()
 {
     Scanning = false;
     if (CommunicationInterface)
-        CommunicationInterface->SetTimeoutMs(CommunicationInterface->SavedTimeoutMs);
+        CommunicationInterface->RestoreUserTimeout();
     UpdateScanButton();
 }
 
 // --- Scan results --------------------------------------------------------------------
 
-bool TDevicePropertiesDialog::TakeScanResult()
+bool TDevicePropertiesDialog::TakeScanResult(const TRequestIdentity& Request)
 {
-    if (ScanReadsInFlight > 0)
-        --ScanReadsInFlight;
+    if (ScanSerial == 0 || Request.Serial != ScanSerial)
+        return false;
+    ScanSerial = 0;
     if (!Scanning) {
         // The answer of a scan the dialog gave up when it closed.
         UpdateScanButton();
@@ -397,11 +361,11 @@ bool TDevicePropertiesDialog::TakeScanResult()
     return true;
 }
 
-void TDevicePropertiesDialog::OnScanReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+void TDevicePropertiesDialog::OnScanReadReply(const TRequestIdentity& Request, const qint16* Values)
 {
-    if (!TakeScanResult())
+    if (!TakeScanResult(Request))
         return;
-    if (Node != quint16(NodeAddress) || Address != IdentificationAddress || Count != IdentificationCount || !Values) {
+    if (!Values) {
         ShowScanWarning(txt::DPFScanSelectManually);
         return;
     }
@@ -420,9 +384,9 @@ void TDevicePropertiesDialog::OnScanReadReply(quint16 Node, quint16 Address, qui
     ShowDPFFile(DPFFileName);
 }
 
-void TDevicePropertiesDialog::OnScanError(quint16, quint16, quint16, int ErrorCode, const QString&)
+void TDevicePropertiesDialog::OnScanError(const TRequestIdentity& Request, int ErrorCode, const QString&)
 {
-    if (!TakeScanResult())
+    if (!TakeScanResult(Request))
         return;
     QString reason;
     switch (ErrorCode) {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+struct TRequestIdentity;
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -52,8 +54,8 @@ public:
     void DevicePropOKBtnClick();
     void DevicePropBrowseButtonClick();
     void DevicePropScanButtonClick();
-    void OnScanReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
-    void OnScanError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
+    void OnScanReadReply(const TRequestIdentity& Request, const qint16* Values);
+    void OnScanError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
 
     // A scan waits for its reply.
     bool ScanActive() const { return Scanning; }
@@ -87,18 +89,16 @@ private:
     void SetDescription(const QStringList& Lines);
     // Ends the running scan: the user's time-out again, the button back.
     void EndScan();
-    // A result of a scan read came: true when it is the running scan's,
-    // which ends with it; false when it is the answer of an abandoned scan.
-    bool TakeScanResult();
+    // A result came: true when it answers the running scan's read, which ends
+    // with it; false for the answer of an abandoned scan or of no scan.
+    bool TakeScanResult(const TRequestIdentity& Request);
     void UpdateScanButton();
-    // The scan read is still held by the communication interface (on the
-    // line or queued); false when it was dropped.
-    static bool ScanReadHeld();
 
     bool Scanning = false;
-    // Scan reads sent whose result has not come yet. A new scan starts only
-    // when none is left, so a result is always the current scan's own.
-    int ScanReadsInFlight = 0;
+    // The serial of the scan read whose result has not come yet (0: none). A
+    // new scan starts only when there is none, so the time-out saved is
+    // always the user's.
+    quint32 ScanSerial = 0;
 };
 
 extern TDevicePropertiesDialog* DevicePropertiesDialog;

@@ -84,17 +84,9 @@ TNetworkCheckIndicatorForm::TNetworkCheckIndicatorForm(QWidget* parent) : platfo
     NetworkCheckStatusBar->setObjectName(QStringLiteral("NetworkCheckStatusBar"));
     NetworkCheckStatusBar->setSizeGripEnabled(false);
 
-    if (CommunicationInterface) {
-        CommunicationInterface->RegisterRequester(
-            ridNetworkCheck, this,
-            {[this](quint16 node, quint16 address, quint16 count, const qint16* values) {
-                 OnReadReply(node, address, count, values);
-             },
-             [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-                 OnError(node, address, count, code, text);
-             },
-             {}});
-    }
+    if (CommunicationInterface)
+        CommunicationInterface->RegisterRequester(ridNetworkCheck, this, &TNetworkCheckIndicatorForm::OnReadReply,
+                                                  &TNetworkCheckIndicatorForm::OnError);
 }
 
 // --- Grid ----------------------------------------------------------------------
@@ -197,10 +189,9 @@ void TNetworkCheckIndicatorForm::showEvent(QShowEvent* event)
 void TNetworkCheckIndicatorForm::FormShow()
 {
     NetworkCheckStringGrid->clearContents();
-    PendingNode = 0;
+    AwaitedSerial = 0;
     LayOut();
-    CommunicationInterface->SavedTimeoutMs = CommunicationInterface->GetTimeoutMs();
-    CommunicationInterface->SetTimeoutMs(ProbeTimeoutMs);
+    CommunicationInterface->UseIdentificationTimeout(ProbeTimeoutMs);
     SetStatus(QString());
     if (Mode == ncmAutoDetect)
         StartAutoDetect();
@@ -212,7 +203,7 @@ void TNetworkCheckIndicatorForm::FormShow()
 void TNetworkCheckIndicatorForm::FormClose()
 {
     Active = false;
-    CommunicationInterface->SetTimeoutMs(CommunicationInterface->SavedTimeoutMs);
+    CommunicationInterface->RestoreUserTimeout();
 }
 
 void TNetworkCheckIndicatorForm::NetworkCheckOKCancelButtonClick()
@@ -224,34 +215,33 @@ void TNetworkCheckIndicatorForm::Probe(int Node, const QString& ScanningText)
 {
     SetStatus(ScanningText);
     NetworkCheckStringGrid->viewport()->update();
-    PendingNode = Node;
-    CommunicationInterface->ReadHoldingRegisters(static_cast<quint16>(Node), IdentificationAddress,
-                                                 IdentificationCount, ridNetworkCheck);
+    AwaitedSerial = CommunicationInterface->ReadHoldingRegisters(static_cast<quint16>(Node), IdentificationAddress,
+                                                                 IdentificationCount, ridNetworkCheck);
 }
 
-bool TNetworkCheckIndicatorForm::TakesResultOf(quint16 Node)
+bool TNetworkCheckIndicatorForm::TakesResultOf(const TRequestIdentity& Request)
 {
-    if (!Active || PendingNode == 0 || Node != PendingNode)
+    if (!Active || AwaitedSerial == 0 || Request.Serial != AwaitedSerial)
         return false;
-    PendingNode = 0;
+    AwaitedSerial = 0;
     // The check reads the drives in their slots; should the workspace have
     // lost drives meanwhile, the run has nothing left to read.
     return Mode == ncmAutoDetect || CurrentRow < ProjectDB->DeviceCount;
 }
 
-void TNetworkCheckIndicatorForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
+void TNetworkCheckIndicatorForm::OnReadReply(const TRequestIdentity& Request, const qint16* Values)
 {
-    if (!TakesResultOf(Node))
+    if (!TakesResultOf(Request))
         return;
     if (Mode == ncmAutoDetect)
-        AutoDetectStep(Node, Address, Count, Values);
+        AutoDetectStep(Request.Node, Request.Address, Request.Count, Values);
     else
-        NetworkCheckStep(Node, Address, Count, Values);
+        NetworkCheckStep(Request.Node, Request.Address, Request.Count, Values);
 }
 
-void TNetworkCheckIndicatorForm::OnError(quint16 Node, quint16, quint16, int ErrorCode, const QString&)
+void TNetworkCheckIndicatorForm::OnError(const TRequestIdentity& Request, int ErrorCode, const QString&)
 {
-    if (!TakesResultOf(Node))
+    if (!TakesResultOf(Request))
         return;
     if (Mode == ncmAutoDetect)
         AutoDetectError(ErrorCode);

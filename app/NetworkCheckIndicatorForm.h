@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QtGlobal>
 
+struct TRequestIdentity;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -36,8 +37,8 @@ public:
     int CurrentNode = 0;
 
     void FormShow();
-    void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
-    void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
+    void OnReadReply(const TRequestIdentity& Request, const qint16* Values);
+    void OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
     void NetworkCheckOKCancelButtonClick();
 
     // The text of a grid cell ("" outside the grid).
@@ -64,7 +65,7 @@ private:
     void SetStatus(const QString& Text);
     void Probe(int Node, const QString& ScanningText);
     // Whether a result belongs to the read this run waits for.
-    bool TakesResultOf(quint16 Node);
+    bool TakesResultOf(const TRequestIdentity& Request);
 
     void StartAutoDetect();
     void AutoDetectStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
@@ -82,9 +83,9 @@ private:
     void StopOnPortFailure(const QString& StoppedText);
     qint16 DriveNode(int Index) const;
 
-    // The node whose identification read is outstanding, 0 when none: a late
-    // result of a read that an earlier run left behind is not this run's.
-    int PendingNode = 0;
+    // The serial of the identification read outstanding, 0 when none: a
+    // late result of a read that an earlier run left behind is not this run's.
+    quint32 AwaitedSerial = 0;
     int FirstNode = 0;
     int LastNode = 0;
 };

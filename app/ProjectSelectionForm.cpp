@@ -27,15 +27,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text)
     return button;
 }
 
-// Whether the port's line differs from the settings the dialog holds.
-bool LineDiffers(const TCommunicationInterface& comm, const TCommunicationProperties& settings)
-{
-    const int parity = comm.GetParity();
-    const QString parityName = parity >= 0 && parity < 3 ? txt::ParityNames[parity] : QString();
-    return comm.GetBaudRate() != settings.BaudRate || parityName != settings.Parity
-        || comm.GetDataBits() != settings.DataBits || comm.GetComPort() != settings.ComPort;
-}
-
 } // namespace
 
 QString WorkspaceEntryPath(const QString& entry)
@@ -202,22 +193,12 @@ void TProjectSelectionForm::CommunicationPropButtonClick()
 
     // An open port whose line changes is closed and opened again, so the
     // echo probe runs on the new line (the settings dialog may have done so
-    // already; then the line is the chosen one and nothing is reopened).
-    const bool reopen = comm->PortOpen && LineDiffers(*comm, *settings);
-    if (reopen)
-        comm->ClosePort();
-    comm->SetBaudRate(settings->BaudRate);
-    comm->SetParity(settings->Parity);
-    comm->SetDataBits(quint16(settings->DataBits));
-    comm->SetTimeoutMs(settings->TimeoutMs);
-    comm->SetComPort(quint16(settings->ComPort));
-    if (reopen) {
-        // As at start-up: a port that still cannot be opened is left to the
-        // next request, which reports it.
-        try {
-            comm->OpenPort();
-        } catch (const platform::ESerialPortError&) {
-        }
+    // already; then the line is the chosen one and nothing is reopened). As
+    // at start-up, a port that still cannot be opened is left to the next
+    // request, which reports it.
+    try {
+        comm->ChangePortSettings(settings->Settings());
+    } catch (const platform::ESerialPortError&) {
     }
     if (QuillonMainForm)
         QuillonMainForm->UpdateCommStatus();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+struct TRequestIdentity;
+
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -86,6 +88,9 @@ public:
     void CreateMenus();
     // Status panel 2: "COM1:9600:Even:250" from the port's current settings.
     void UpdateCommStatus();
+    // The port panel tells that the open port was lost, until it opens again.
+    void ShowCommPortLost(bool Lost);
+    bool CommPortLost = false;
 
     void NewProjectEvent();
     void OpenProjectEvent();
@@ -233,8 +238,8 @@ public:
     void ToolsOpenReportItemClick();
     void ToolsFactoryResetItemClick();
     // The write-acknowledgement and error handlers of requester code 111.
-    void FactoryResetDone();
-    void FactoryResetFailed(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
+    void FactoryResetDone(const TRequestIdentity& Request);
+    void FactoryResetFailed(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
 
     // The tool windows of later parts that the tool commands open; each tool
     // fills its entry, an empty one does nothing.
@@ -248,13 +253,15 @@ public:
 
     // The language dispatcher's active language, 1 English .. 5 French.
     int ActiveLanguage = 1;
-    // Factory resets sent and not yet answered: the drive each went to, so
-    // its answer is judged by that drive.
+    // Factory resets sent and not yet answered: the request (its serial) and
+    // the drive it went to, so its answer is judged by that drive.
     struct TFactoryResetRequest {
+        quint32 Serial = 0;
         quint16 Node = 0;
         quint16 ProductIDCode = 0;
     };
     std::vector<TFactoryResetRequest> PendingFactoryResets;
+    bool TakeFactoryReset(const TRequestIdentity& Request, TFactoryResetRequest& Reset);
 
     // Components, named as in the form.
     QMdiArea* MDIClient = nullptr;

@@ -290,8 +290,8 @@ void TQuillonMainForm::CommunicationServerPropertiesItemClick()
 {
     if (!CommunicationInterface || !CommunicationProperties)
         return;
-    // The port opens again with the new settings at the next request.
-    CommunicationInterface->ClosePort();
+    // The dialog's OK reopens the port when its line changes; Cancel leaves
+    // a working line as it is.
     if (CommunicationProperties->ShowModalUntilOkOrCancel() == platform::mrOk)
         UpdateCommStatus();
 }
@@ -469,7 +469,8 @@ void TQuillonMainForm::ToolsFactoryResetItemClick()
         return;
     }
     const QPointer<TQuillonDeviceForm> form(active);
-    const TFactoryResetRequest request{quint16(active->Device->NodeAddress), active->Device->ProductIDCode};
+    const quint16 node = quint16(active->Device->NodeAddress);
+    const quint16 productIDCode = active->Device->ProductIDCode;
     const quint16 address = quint16(reset->Parameter->ModbusAddress);
     const qint16 value = qint16(reset->Value);
     // The caption names the drive, so the user sees which one is reset.
@@ -479,37 +480,39 @@ void TQuillonMainForm::ToolsFactoryResetItemClick()
                                             platform::mbYesNo | platform::mbDefaultNo);
     if (answer != platform::mrYes || !form || !CommunicationInterface)
         return;
-    CommunicationInterface->RegisterRequester(
-        ridMainForm, this,
-        {{},
-         [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-             FactoryResetFailed(node, address, count, code, text);
-         },
-         [this] { FactoryResetDone(); }});
-    PendingFactoryResets.push_back(request);
-    CommunicationInterface->PresetHoldingRegisters(request.Node, address, 1, &value, ridMainForm);
+    CommunicationInterface->RegisterRequester(ridMainForm, this, nullptr, &TQuillonMainForm::FactoryResetFailed,
+                                              &TQuillonMainForm::FactoryResetDone);
+    const quint32 serial = CommunicationInterface->PresetHoldingRegisters(node, address, 1, &value, ridMainForm);
+    PendingFactoryResets.push_back({serial, node, productIDCode});
 }
 
-void TQuillonMainForm::FactoryResetDone()
+// The pending reset that the result answers, taken off the list; false for
+// a result of no reset of this window.
+bool TQuillonMainForm::TakeFactoryReset(const TRequestIdentity& Request, TFactoryResetRequest& Reset)
 {
-    // The acknowledgement names no drive: the oldest reset is the one answered.
-    if (!PendingFactoryResets.empty())
-        PendingFactoryResets.erase(PendingFactoryResets.begin());
+    const auto it = std::find_if(PendingFactoryResets.begin(), PendingFactoryResets.end(),
+                                 [&](const TFactoryResetRequest& r) { return r.Serial == Request.Serial; });
+    if (it == PendingFactoryResets.end())
+        return false;
+    Reset = *it;
+    PendingFactoryResets.erase(it);
+    return true;
+}
+
+void TQuillonMainForm::FactoryResetDone(const TRequestIdentity& Request)
+{
+    TFactoryResetRequest reset;
+    if (!TakeFactoryReset(Request, reset))
+        return;
     platform::MessageBox(FactoryResetSucceeded, txt::Information, platform::TMsgIcon::Information);
 }
 
-void TQuillonMainForm::FactoryResetFailed(quint16 Node, quint16, quint16, int ErrorCode, const QString&)
+void TQuillonMainForm::FactoryResetFailed(const TRequestIdentity& Request, int ErrorCode, const QString&)
 {
     // The drive the reset went to decides, not the window active now.
-    bool silent = false;
-    for (auto it = PendingFactoryResets.begin(); it != PendingFactoryResets.end(); ++it) {
-        if (it->Node == Node) {
-            silent = it->ProductIDCode == SilentFactoryResetProduct;
-            PendingFactoryResets.erase(it);
-            break;
-        }
-    }
-    if (!silent)
-        platform::MessageBox(FactoryResetFailure + TCommunicationInterface::GetErrorText(ErrorCode), txt::Information,
-                             platform::TMsgIcon::Information);
+    TFactoryResetRequest reset;
+    if (!TakeFactoryReset(Request, reset) || reset.ProductIDCode == SilentFactoryResetProduct)
+        return;
+    platform::MessageBox(FactoryResetFailure + TCommunicationInterface::GetErrorText(ErrorCode), txt::Information,
+                         platform::TMsgIcon::Information);
 }

@@ -17,8 +17,6 @@ TCommunicationInterface* CommunicationInterface = nullptr;
 namespace {
 
 constexpr int PollIntervalMs = 100;
-constexpr int MinNode = 1;
-constexpr int MaxNode = 247;  // 0 would be a broadcast that every drive obeys and none answers
 
 // The serial timer counts 55 ms ticks; the old program rounded each offered
 // time-out this way (5000 ms to 139 ticks, about 7.6 s, not 91).
@@ -28,22 +26,6 @@ constexpr TTimeoutTicks TimeoutTable[] = {
 };
 constexpr int DefaultTicks = 5;
 constexpr int DefaultTimeoutMs = 250;
-
-// The copy of a write's values that travels with the request.
-TQueuedRequest MakeRequest(quint8 function, quint16 node, quint16 address, quint16 count, const qint16* values,
-                           int requesterId)
-{
-    TQueuedRequest r;
-    r.Function = function;
-    r.Node = quint8(node);
-    r.Address = address;
-    r.Count = count;
-    r.RequesterId = requesterId;
-    const int n = function == mfPresetSingleRegister ? 1 : function == mfPresetMultipleRegisters ? count : 0;
-    if (values)
-        std::copy_n(values, std::min<int>(n, MaxRequestRegisters), r.Values.begin());
-    return r;
-}
 
 } // namespace
 
@@ -59,6 +41,7 @@ TCommunicationInterface::TCommunicationInterface(std::unique_ptr<platform::TSeri
     connect(Timer1, &QTimer::timeout, this, &TCommunicationInterface::Timer1Timer);
     connect(Port.get(), &platform::TSerialLine::TriggerAvail, this, &TCommunicationInterface::DriveComPortTriggerAvail);
     connect(Port.get(), &platform::TSerialLine::TriggerTimer, this, &TCommunicationInterface::DriveComPortTriggerTimer);
+    connect(Port.get(), &platform::TSerialLine::Lost, this, &TCommunicationInterface::PortWentAway);
 }
 
 TCommunicationInterface::~TCommunicationInterface()
@@ -88,69 +71,82 @@ const TRequesterHandlers* TCommunicationInterface::HandlersOf(int RequesterId) c
 
 // --- Requests ----------------------------------------------------------------
 
-void TCommunicationInterface::ReadHoldingRegisters(quint16 Node, quint16 Address, quint16 Count, int RequesterId)
+quint32 TCommunicationInterface::ReadHoldingRegisters(quint16 Node, quint16 Address, quint16 Count, int RequesterId)
 {
-    Request(mfReadHoldingRegisters, Node, Address, Count, nullptr, RequesterId);
+    return Request(mfReadHoldingRegisters, Node, Address, Count, nullptr, RequesterId);
 }
 
-void TCommunicationInterface::PresetHoldingRegisters(quint16 Node, quint16 Address, quint16 Count,
-                                                     const qint16* Values, int RequesterId)
+quint32 TCommunicationInterface::PresetHoldingRegisters(quint16 Node, quint16 Address, quint16 Count,
+                                                        const qint16* Values, int RequesterId)
 {
-    Request(UsePresetMultiple ? mfPresetMultipleRegisters : mfPresetSingleRegister, Node, Address, Count, Values,
-            RequesterId);
+    return Request(UsePresetMultiple ? mfPresetMultipleRegisters : mfPresetSingleRegister, Node, Address, Count,
+                   Values, RequesterId);
 }
 
-void TCommunicationInterface::Request(quint8 Function, quint16 Node, quint16 Address, quint16 Count,
-                                      const qint16* Values, int RequesterId)
+quint32 TCommunicationInterface::Request(quint8 Function, quint16 Node, quint16 Address, quint16 Count,
+                                         const qint16* Values, int RequesterId)
 {
-    if (Node < MinNode || Node > MaxNode || Count < 1 || Count > MaxRequestRegisters
+    TQueuedRequest r;
+    r.Request = TRequestIdentity{++LastSerial, Function, Node, Address, Count, RequesterId};
+    if (!IsNodeAddress(Node) || Count < 1 || Count > MaxRequestRegisters
         || (Function != mfReadHoldingRegisters && !Values)) {
-        RefuseRequest(Node, Address, Count, RequesterId);
-        return;
+        qCWarning(lcComm) << "refused request: node" << Node << "count" << Count << "requester" << RequesterId;
+        FailLater(r.Request, ceInvalidRequest);
+        return r.Request.Serial;
     }
-    const TQueuedRequest request = MakeRequest(Function, Node, Address, Count, Values, RequesterId);
-    if (!PortOpen)
-        OpenPort();
-    if (Busy) {
-        QueueRequest(request);
-        return;
+    // The copy of a write's values travels with the request.
+    const int n = Function == mfPresetSingleRegister ? 1 : Function == mfPresetMultipleRegisters ? Count : 0;
+    if (Values)
+        std::copy_n(Values, n, r.Values.begin());
+    // A port that is not open (never opened, closed, or lost) is opened
+    // again; its echo probe then holds the line and the request waits.
+    if (!IsPortOpen() && (InOpenPortDialog || !OpenLine())) {
+        FailLater(r.Request, ceComPortFailure);
+        return r.Request.Serial;
     }
-    Busy = true;
-    Modbus.SendRequest(request.Function, request.Node, request.Address, request.Count, request.Values.data(),
-                       request.RequesterId);
+    if (Busy)
+        QueueRequest(r);
+    else
+        Send(r);
+    return r.Request.Serial;
 }
 
-void TCommunicationInterface::RefuseRequest(quint16 Node, quint16 Address, quint16 Count, int RequesterId)
+void TCommunicationInterface::Send(const TQueuedRequest& request)
 {
-    qCWarning(lcComm) << "refused request: node" << Node << "count" << Count << "requester" << RequesterId;
-    // From the event loop, like every other result.
-    QTimer::singleShot(0, this, [this, Node, Address, Count, RequesterId] {
-        const TRequesterHandlers* h = HandlersOf(RequesterId);
-        if (h && h->Error) {
-            const TErrorHandler handler = h->Error;
-            handler(Node, Address, Count, ceInvalidRequest, GetErrorText(ceInvalidRequest));
-        }
+    const TRequestIdentity& r = request.Request;
+    OnLine = r;
+    Busy = true;
+    Modbus.SendRequest(r.Function, quint8(r.Node), r.Address, r.Count, request.Values.data(), r.RequesterId);
+}
+
+// A result that does not come from the line (a refused or dropped request, a
+// transaction cut off by the port's closing): its error handler runs from the
+// event loop, never inside the caller's request.
+void TCommunicationInterface::FailLater(const TRequestIdentity& request, int ErrorCode)
+{
+    QTimer::singleShot(0, this, [this, request, ErrorCode] {
+        CallHandler(TResultKind::Error, request, request.Node, request.Address, request.Count, nullptr, ErrorCode,
+                    GetErrorText(ErrorCode));
     });
 }
 
 void TCommunicationInterface::QueueRequest(const TQueuedRequest& request)
 {
-    if (QueueCount < int(RequestQueue.size())) {
+    if (QueueCount < RequestQueueSize) {
         RequestQueue[size_t(QueueCount++)] = request;
         return;
     }
-    qCWarning(lcComm) << "queue overflow: request of" << request.RequesterId << "dropped";
-    platform::MessageBox(QStringLiteral("Message Queue Overflow"), txt::Error, platform::TMsgIcon::None,
-                         platform::mbOK);
+    qCWarning(lcComm) << "queue overflow: request" << request.Request.Serial << "of" << request.Request.RequesterId
+                      << "dropped";
+    FailLater(request.Request, ceQueueOverflow);
+    QTimer::singleShot(0, this, [this] { Q_EMIT QueueOverflowed(); });
 }
 
 bool TCommunicationInterface::SendNextQueued()
 {
     if (QueueCount == 0)
         return false;
-    const TQueuedRequest request = RequestQueue[size_t(--QueueCount)];
-    Modbus.SendRequest(request.Function, request.Node, request.Address, request.Count, request.Values.data(),
-                       request.RequesterId);
+    Send(RequestQueue[size_t(--QueueCount)]);
     return true;
 }
 
@@ -163,61 +159,79 @@ void TCommunicationInterface::ReleaseLine()
     Busy = false;
 }
 
-// The next queued request goes out first; then, for a requester that does not
-// continue the polling cycle, a cycle that another request interrupted resumes
-// once the line is free (the handler may run a nested event loop, so this is
-// settled before it is called).
-void TCommunicationInterface::BeforeHandler(int RequesterId)
-{
-    PollReadOutstanding = false;
-    ReleaseLine();
-    if (!ContinuesPolling(RequesterId))
-        ResumePolling();
-}
-
 void TCommunicationInterface::ResumePolling()
 {
-    if (!Busy && !ScanList.Empty() && !PollReadOutstanding && !Timer1->isActive())
+    if (!Busy && !InOpenPortDialog && !ScanList.Empty() && !PollReadOutstanding && !Timer1->isActive())
         Timer1->start();
 }
 
-void TCommunicationInterface::AfterHandler(int RequesterId)
+// Ends the transaction on the line. The next queued request goes out first;
+// then, for a requester that does not continue the polling cycle, a cycle that
+// another request interrupted resumes once the line is free. Both are settled
+// before the handler runs (it may run a nested event loop), and the polling
+// step after it runs even when it throws.
+void TCommunicationInterface::Finish(TResultKind kind, quint16 Node, quint16 Address, quint16 Count,
+                                     const qint16* Values, int ErrorCode, const QString& ErrorText)
 {
-    if (ContinuesPolling(RequesterId))
-        PollNextScanItem();
+    const TRequestIdentity request = OnLine;
+    const bool continuesPolling = ContinuesPolling(request.RequesterId);
+    PollReadOutstanding = false;
+    ReleaseLine();
+    if (!continuesPolling)
+        ResumePolling();
+    const auto afterHandler = qScopeGuard([this, continuesPolling] {
+        if (continuesPolling)
+            PollNextScanItem();
+    });
+    CallHandler(kind, request, Node, Address, Count, Values, ErrorCode, ErrorText);
+}
+
+// The handler gets called through a copy: it may register its code anew.
+void TCommunicationInterface::CallHandler(TResultKind kind, const TRequestIdentity& request, quint16 Node,
+                                          quint16 Address, quint16 Count, const qint16* Values, int ErrorCode,
+                                          const QString& ErrorText)
+{
+    const TRequesterHandlers* h = HandlersOf(request.RequesterId);
+    if (!h)
+        return;
+    switch (kind) {
+    case TResultKind::ReadReply:
+        if (const TIdentifiedReadReplyHandler handler = h->IdentifiedReadReply)
+            handler(request, Values);
+        else if (const TReadReplyHandler plain = h->ReadReply)
+            plain(Node, Address, Count, Values);
+        break;
+    case TResultKind::WriteReply:
+        if (const TIdentifiedWriteReplyHandler handler = h->IdentifiedWriteReply)
+            handler(request);
+        else if (const TWriteReplyHandler plain = h->WriteReply)
+            plain();
+        break;
+    case TResultKind::Error:
+        if (const TIdentifiedErrorHandler handler = h->IdentifiedError)
+            handler(request, ErrorCode, ErrorText);
+        else if (const TErrorHandler plain = h->Error)
+            plain(Node, Address, Count, ErrorCode, ErrorText);
+        break;
+    }
 }
 
 void TCommunicationInterface::DispatchReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values,
-                                                int RequesterId)
+                                                int)
 {
-    BeforeHandler(RequesterId);
-    if (const TRequesterHandlers* h = HandlersOf(RequesterId); h && h->ReadReply) {
-        const TReadReplyHandler handler = h->ReadReply;
-        handler(Node, Address, Count, Values);
-    }
-    AfterHandler(RequesterId);
+    Finish(TResultKind::ReadReply, Node, Address, Count, Values, ceNone, QString());
 }
 
-void TCommunicationInterface::DispatchWriteReply(int RequesterId)
+void TCommunicationInterface::DispatchWriteReply(int)
 {
-    BeforeHandler(RequesterId);
-    if (const TRequesterHandlers* h = HandlersOf(RequesterId); h && h->WriteReply) {
-        const TWriteReplyHandler handler = h->WriteReply;
-        handler();
-    }
-    AfterHandler(RequesterId);
+    Finish(TResultKind::WriteReply, OnLine.Node, OnLine.Address, OnLine.Count, nullptr, ceNone, QString());
 }
 
 void TCommunicationInterface::DispatchError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode,
                                             const QString& ErrorText, int RequesterId)
 {
     qCInfo(lcComm) << "error" << ErrorCode << "node" << Node << "address" << Address << "requester" << RequesterId;
-    BeforeHandler(RequesterId);
-    if (const TRequesterHandlers* h = HandlersOf(RequesterId); h && h->Error) {
-        const TErrorHandler handler = h->Error;
-        handler(Node, Address, Count, ErrorCode, ErrorText);
-    }
-    AfterHandler(RequesterId);
+    Finish(TResultKind::Error, Node, Address, Count, nullptr, ErrorCode, ErrorText);
 }
 
 void TCommunicationInterface::StartReceiveCount(int txLength)
@@ -230,7 +244,7 @@ void TCommunicationInterface::StartReceiveCount(int txLength)
 
 bool TCommunicationInterface::AddScanItem(qint16 Node, qint16 Address, int, int RequesterId)
 {
-    if (Node < MinNode || Node > MaxNode) {
+    if (!IsNodeAddress(Node)) {
         qCWarning(lcComm) << "polling entry refused: node" << Node;
         return false;
     }
@@ -252,15 +266,19 @@ bool TCommunicationInterface::RemoveScanItem(qint16 Node, qint16 Address, int Re
 
 void TCommunicationInterface::Timer1Timer()
 {
-    if (Busy || ScanList.Empty())
+    if (Busy || ScanList.Empty() || InOpenPortDialog)
         return;  // the timer stays enabled and tries again
+    // A lost port is opened again; its echo probe takes the line first. When
+    // it cannot be opened the run goes out anyway and ends in port failures.
+    if (!IsPortOpen() && OpenLine())
+        return;
     ScanIndex = 0;
     SendPollRun();
 }
 
 void TCommunicationInterface::PollNextScanItem()
 {
-    if (Busy || ScanList.Empty())
+    if (Busy || ScanList.Empty() || InOpenPortDialog)
         return;
     if (ScanIndex < ScanList.Count()) {
         SendPollRun();
@@ -274,11 +292,12 @@ void TCommunicationInterface::SendPollRun()
     const int n = ScanList.CountScanRun(ScanIndex);
     const t_scanlist entry = ScanList[ScanIndex];
     Timer1->stop();
-    Busy = true;
     PollReadOutstanding = true;
     ScanIndex += n;
-    Modbus.SendRequest(mfReadHoldingRegisters, quint8(entry.Node), quint16(entry.Address), quint16(n), nullptr,
-                       entry.RequesterId);
+    TQueuedRequest run;
+    run.Request = TRequestIdentity{++LastSerial, mfReadHoldingRegisters, quint16(entry.Node), quint16(entry.Address),
+                                   quint16(n), entry.RequesterId};
+    Send(run);
 }
 
 // --- Port settings -------------------------------------------------------------
@@ -351,84 +370,180 @@ int TCommunicationInterface::TicksToTimeoutMs(int Ticks)
     return DefaultTimeoutMs;
 }
 
+TPortSettings TCommunicationInterface::PortSettings() const
+{
+    const int parity = GetParity();
+    return TPortSettings{GetBaudRate(), parity >= 0 && parity < 3 ? txt::ParityNames[parity] : QString(),
+                         GetDataBits(), GetTimeoutMs(), GetComPort()};
+}
+
+void TCommunicationInterface::SetPortSettings(const TPortSettings& Settings)
+{
+    SetBaudRate(Settings.BaudRate);
+    SetParity(Settings.Parity);
+    SetDataBits(quint16(Settings.DataBits));
+    SetTimeoutMs(Settings.TimeoutMs);
+    SetComPort(quint16(Settings.ComPort));
+}
+
+void TCommunicationInterface::ChangePortSettings(const TPortSettings& Settings)
+{
+    // An open port whose line changes (or that was lost) is closed and opened
+    // again, so the echo probe runs on the new line.
+    const bool reopen = PortOpen && (!IsPortOpen() || !PortSettings().SameLine(Settings));
+    if (reopen)
+        ClosePort();
+    SetPortSettings(Settings);
+    if (reopen)
+        OpenPort();
+}
+
+void TCommunicationInterface::UseIdentificationTimeout(int TimeoutMs)
+{
+    if (!TimeoutSaved) {
+        SavedTimeoutMs = GetTimeoutMs();
+        TimeoutSaved = true;
+    }
+    SetTimeoutMs(TimeoutMs);
+}
+
+void TCommunicationInterface::RestoreUserTimeout()
+{
+    if (!TimeoutSaved)
+        return;
+    TimeoutSaved = false;
+    SetTimeoutMs(SavedTimeoutMs);
+}
+
 void TCommunicationInterface::ApplyPortSettings()
 {
     TCommunicationProperties* settings = CommunicationProperties;
     if (!settings)
         return;
-    SetBaudRate(settings->BaudRate);
-    SetParity(settings->Parity);
-    SetDataBits(quint16(settings->DataBits));
-    SetTimeoutMs(settings->TimeoutMs);
-    SetComPort(quint16(settings->GetComPortStatus(settings->ComPort) != 0 ? settings->ComPort
-                                                                          : settings->FirstAvailableComPort()));
+    TPortSettings s = settings->Settings();
+    if (settings->GetComPortStatus(s.ComPort) == 0)
+        s.ComPort = settings->FirstAvailableComPort();
+    SetPortSettings(s);
     Port->SetRS485Mode(true);
 }
 
 // --- Port ------------------------------------------------------------------------
 
-void TCommunicationInterface::OpenPort()
+bool TCommunicationInterface::IsPortOpen() const
 {
-    if (PortOpen)
-        return;
-    PortOpen = true;
-    AbandonCutOffTransaction();
+    return PortOpen && Port->IsOpen();
+}
+
+// Opens the port and starts the echo probe; ESerialPortError when the port
+// cannot be opened. A transaction left on a lost port ends first.
+void TCommunicationInterface::OpenLineOrThrow()
+{
+    CutOffTransaction();
+    PortOpen = false;
     try {
         TimerTriggerHandle = Port->AddTimerTrigger();
-    } catch (const platform::ESerialPortError& error) {
-        qCWarning(lcComm) << "port cannot be opened:" << error.what();
-        TCommunicationProperties* dialog = CommunicationProperties;
-        // When the dialog's own OK opens the port, it is showing already and
-        // handles the failure itself.
-        if (dialog && !dialog->isVisible()) {
-            int result = platform::mrNone;
-            {
-                InOpenPortDialog = true;
-                const auto restore = qScopeGuard([this] { InOpenPortDialog = false; });
-                result = dialog->ShowModalUntilOkOrCancel();
-            }
-            if (result == platform::mrOk) {
-                SetBaudRate(dialog->BaudRate);
-                SetParity(dialog->Parity);
-                SetDataBits(quint16(dialog->DataBits));
-                SetTimeoutMs(dialog->TimeoutMs);
-                SetComPort(quint16(dialog->ComPort));
-                Q_EMIT PortSettingsChanged();
-            }
-        }
-        TimerTriggerHandle = Port->AddTimerTrigger();  // a second failure goes to the caller
+    } catch (const platform::ESerialPortError&) {
+        // Requests that waited behind the cut-off go out and end in port
+        // failures of their own.
+        if (!Busy)
+            ReleaseLine();
+        throw;
     }
+    PortOpen = true;
+    OpenFailureAnnounced = false;
+    Q_EMIT PortOpened();
     EchoProbeTries = 0;
     SendEchoProbe();
 }
 
-// A transaction cut off by ClosePort has no timer and no line any more. It
-// ends in its requester's error handler, from the event loop and without
-// touching the line, which the echo probe now holds.
-void TCommunicationInterface::AbandonCutOffTransaction()
+// The request path's opening: no window, no exception. The first failure
+// after the port worked is announced (PortOpenFailed) from the event loop.
+bool TCommunicationInterface::OpenLine()
 {
-    PollReadOutstanding = false;
+    try {
+        OpenLineOrThrow();
+        return true;
+    } catch (const platform::ESerialPortError& error) {
+        qCWarning(lcComm) << "port cannot be opened:" << error.what();
+        if (!OpenFailureAnnounced) {
+            OpenFailureAnnounced = true;
+            QTimer::singleShot(0, this, [this] { Q_EMIT PortOpenFailed(); });
+        }
+        return false;
+    }
+}
+
+void TCommunicationInterface::OpenPort()
+{
+    if (IsPortOpen())
+        return;
+    try {
+        OpenLineOrThrow();
+        return;
+    } catch (const platform::ESerialPortError& error) {
+        qCWarning(lcComm) << "port cannot be opened:" << error.what();
+    }
+    OpenFailureAnnounced = true;
+    TCommunicationProperties* dialog = CommunicationProperties;
+    // When the dialog's own OK opens the port, it is showing already and
+    // handles the failure itself.
+    if (dialog && !dialog->isVisible()) {
+        int result = platform::mrNone;
+        {
+            // Nothing goes out while the dialog runs: no poll may take the
+            // line (or the reply timer) of the port being set up.
+            InOpenPortDialog = true;
+            const auto restore = qScopeGuard([this] {
+                InOpenPortDialog = false;
+                ResumePolling();
+            });
+            result = dialog->ShowModalUntilOkOrCancel();
+        }
+        if (result == platform::mrOk) {
+            SetPortSettings(dialog->Settings());
+            Q_EMIT PortSettingsChanged();
+        }
+    }
+    OpenLineOrThrow();  // a second failure goes to the caller
+}
+
+// A transaction that loses its port ends at once in its requester's error
+// handler (from the event loop), and the line is free.
+void TCommunicationInterface::CutOffTransaction()
+{
+    if (EchoProbeActive) {
+        EchoProbeActive = false;
+        Busy = false;
+    }
     if (!Modbus.Outstanding())
         return;
-    const quint16 node = Modbus.TxFrame.Node();
-    const quint16 address = Modbus.TxFrame.Address();
-    const quint16 count = Modbus.RequestCount;
-    const int requesterId = Modbus.RequesterId;
     Modbus.Abandon();
-    QTimer::singleShot(0, this, [this, node, address, count, requesterId] {
-        if (const TRequesterHandlers* h = HandlersOf(requesterId); h && h->Error) {
-            const TErrorHandler handler = h->Error;
-            handler(node, address, count, ceComPortFailure, GetErrorText(ceComPortFailure));
-        }
-    });
+    PollReadOutstanding = false;
+    Busy = false;
+    FailLater(OnLine, ceComPortFailure);
 }
 
 void TCommunicationInterface::ClosePort()
 {
-    if (!PortOpen)
-        return;
+    CutOffTransaction();
+    // The waiting requests were meant for the line being closed.
+    while (QueueCount > 0)
+        FailLater(RequestQueue[size_t(--QueueCount)].Request, ceComPortFailure);
+    Busy = false;
     PortOpen = false;
     Port->DonePort();
+    ResumePolling();
+}
+
+// The device went away under an open port (an unplugged adapter).
+void TCommunicationInterface::PortWentAway()
+{
+    if (!PortOpen)
+        return;
+    qCWarning(lcComm) << "port lost";
+    PortOpen = false;
+    OpenFailureAnnounced = false;
+    Q_EMIT PortLost();
 }
 
 // --- Serial events and the echo probe ------------------------------------------------
@@ -461,6 +576,7 @@ void TCommunicationInterface::EndEchoProbe(bool echoSeen)
     Port->FlushOutBuffer();
     ReleaseLine();
     ResumePolling();
+    Q_EMIT EchoProbeEnded(echoSeen);
 }
 
 void TCommunicationInterface::RepeatOrEndEchoProbe()

@@ -26,11 +26,13 @@ QListWidget* MakeList(QWidget* parent, const char* name)
     return list;
 }
 
-void Fill(QListWidget* list, const QString* texts, int count)
+// The list lengths are those of the text-constant table.
+template <size_t N>
+void Fill(QListWidget* list, const QString (&texts)[N])
 {
     list->clear();
-    for (int i = 0; i < count; ++i)
-        list->addItem(texts[i]);
+    for (const QString& text : texts)
+        list->addItem(text);
 }
 
 // The row of text, else fallback.
@@ -130,7 +132,7 @@ int TCommunicationProperties::FirstAvailableComPort() const
 void TCommunicationProperties::FormShow()
 {
     TCommunicationInterface* comm = CommunicationInterface;
-    Fill(BaudRateListBox, txt::BaudRates, 7);
+    Fill(BaudRateListBox, txt::BaudRates);
 
     ComPortListBox->clear();
     const int currentPort = comm ? comm->GetComPort() : 0;
@@ -148,17 +150,16 @@ void TCommunicationProperties::FormShow()
         ++PortCount;
     }
 
-    Fill(ParityListBox, txt::ParityNames, 3);
-    Fill(DataBitsListBox, txt::DataBitsTexts, 2);
-    Fill(TimeoutListBox, txt::TimeoutTexts, 7);
+    Fill(ParityListBox, txt::ParityNames);
+    Fill(DataBitsListBox, txt::DataBitsTexts);
+    Fill(TimeoutListBox, txt::TimeoutTexts);
 
     // From the port's configuration in force, not from the setting fields.
     if (!comm)
         return;
     Preselect(BaudRateListBox, QString::number(comm->GetBaudRate()), 3);
     ComPortListBox->setCurrentRow(CurrentPortRow);
-    const int parity = comm->GetParity();
-    Preselect(ParityListBox, parity >= 0 && parity < 3 ? txt::ParityNames[parity] : QString(), 1);
+    Preselect(ParityListBox, comm->PortSettings().Parity, 1);
     Preselect(DataBitsListBox, QString::number(comm->GetDataBits()), 1);
     Preselect(TimeoutListBox, QString::number(comm->GetTimeoutMs()), 1);
 }
@@ -194,26 +195,14 @@ void TCommunicationProperties::CommPropOKButtonClick()
     TCommunicationInterface* comm = CommunicationInterface;
     if (!comm)
         return;
-    const auto apply = [this, comm] {
-        comm->SetBaudRate(BaudRate);
-        comm->SetParity(Parity);
-        comm->SetDataBits(quint16(DataBits));
-        comm->SetTimeoutMs(TimeoutMs);
-        comm->SetComPort(quint16(ComPort));
-    };
-    if (comm->InOpenPortDialog) {
+    if (comm->IsInOpenPortDialog()) {
         // OpenPort itself showed the dialog and makes its second attempt.
-        apply();
+        comm->SetPortSettings(Settings());
         return;
     }
-    // An open port whose line settings change is closed and opened again, so
-    // the echo probe runs on the new line; so is one that failed to open.
-    const bool lineChanges = comm->GetBaudRate() != BaudRate || txt::ParityNames[comm->GetParity()] != Parity
-                          || comm->GetDataBits() != DataBits || comm->GetComPort() != ComPort;
-    if (comm->PortOpen && (lineChanges || !comm->DriveComPort()->IsOpen()))
-        comm->ClosePort();
-    apply();
     try {
+        comm->ChangePortSettings(Settings());
+        // So is a port that is not open at all (never opened, or lost).
         comm->OpenPort();
     } catch (const platform::ESerialPortError& error) {
         platform::MessageBox(QString::fromStdString(error.what()), txt::Error, platform::TMsgIcon::Error);

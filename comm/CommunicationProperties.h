@@ -5,6 +5,7 @@
 // applied to the port by TCommunicationInterface::ApplyPortSettings.
 #include "ComPorts.h"
 #include "ModalForm.h"
+#include "PortSettings.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,8 @@ public:
     QString Parity;
     int DataBits = 0;
     int TimeoutMs = 0;
+    // The five fields above as one value.
+    TPortSettings Settings() const { return TPortSettings{BaudRate, Parity, DataBits, TimeoutMs, ComPort}; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -17,6 +17,7 @@ QString GetErrorText(int code)
     case ceComPortFailure: return QStringLiteral("COM Port Failure");
     case ceTimeout: return QStringLiteral("Timeout");
     case ceInvalidRequest: return QStringLiteral("Invalid Request (node 1-247, 1-8 registers)");
+    case ceQueueOverflow: return QStringLiteral("Message Queue Overflow");
     }
     return QStringLiteral("Unknown Error");
 }

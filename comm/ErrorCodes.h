@@ -23,6 +23,8 @@ enum TCommErrorCode : int {
     // A request the interface refuses before it reaches the line: a node
     // outside 1-247 or a register count outside 1-8.
     ceInvalidRequest = 65538,
+    // A request that did not fit into the full request queue.
+    ceQueueOverflow = 65539,
 };
 
 // "" for 0, "Unknown Error" for a code without a text.

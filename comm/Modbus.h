@@ -19,6 +19,15 @@ enum TModbusFunction : quint8 {
 // registers fills 25 of the 26 frame bytes).
 constexpr int MaxRequestRegisters = 8;
 
+// The node addresses a request may go to: 0 would be a broadcast that every
+// drive obeys and none answers.
+constexpr int MinNodeAddress = 1;
+constexpr int MaxNodeAddress = 247;
+constexpr bool IsNodeAddress(int node)
+{
+    return node >= MinNodeAddress && node <= MaxNodeAddress;
+}
+
 // CRC-16/MODBUS as the frame carries it: the high byte of the result is sent
 // first (01 03 00 00 00 01 is followed by 84 0A).
 quint16 CalcCRC16(const quint8* data, int length);

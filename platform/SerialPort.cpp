@@ -70,6 +70,7 @@ TSerialPort::TSerialPort(QObject* parent)
             return;
         qCWarning(lcSerial) << "COM" << ComNumber() << "failed:" << Port->errorString();
         Port->close();
+        Q_EMIT Lost();
     });
 }
 

@@ -57,6 +57,8 @@ Q_SIGNALS:
     // count new bytes wait in the input buffer (delivered from the event loop).
     void TriggerAvail(int count);
     void TriggerTimer(int handle);
+    // The open port failed and was closed (a device that went away).
+    void Lost();
 
 protected:
     // Called when a setting changed while the port is open.

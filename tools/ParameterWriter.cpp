@@ -100,8 +100,6 @@ void TParameterWriter::SendNext()
         }
         TCommunicationInterface& ci = *CommunicationInterface;
         const int count = ci.UsePresetMultiple ? remaining : 1;
-        // A full queue drops a request after its message, without any result.
-        const bool dropped = ci.Busy && ci.QueueCount >= int(ci.RequestQueue.size());
         front.InFlight = count;
         const quint64 serial = front.Serial;
         const quint16 address = quint16(front.Address + front.Acknowledged);
@@ -118,8 +116,7 @@ void TParameterWriter::SendNext()
             dropFront();
             throw;
         }
-        if (!dropped)
-            return;
-        dropFront();
+        // A request dropped by a full queue ends in an error like any other.
+        return;
     }
 }

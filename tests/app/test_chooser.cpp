@@ -305,7 +305,7 @@ void TestChooser::changedLineReopensThePort()
     CommunicationProperties->ComPort = 5;
     CommunicationInterface->ApplyPortSettings();
     CommunicationInterface->OpenPort();
-    QTRY_VERIFY(!CommunicationInterface->EchoProbeActive);
+    QTRY_VERIFY(!CommunicationInterface->IsEchoProbeRunning());
     const QByteArray probe = QByteArray::fromHex("0001020304050607");
     QCOMPARE(line.AllReceived.count(probe), 1);
 
@@ -326,13 +326,13 @@ void TestChooser::changedLineReopensThePort()
         RunChooser(*App->Responder, [&] {
             App->Responder->AnswerDialog(chooseBaud(step.Baud, step.Ok));
             ProjectSelectionForm->CommunicationPropButton->click();
-            QTRY_VERIFY(!CommunicationInterface->EchoProbeActive);
+            QTRY_VERIFY(!CommunicationInterface->IsEchoProbeRunning());
             probesSeen = int(line.AllReceived.count(probe));
         });
         QCOMPARE(probesSeen, step.Probes);
     }
-    QVERIFY(CommunicationInterface->PortOpen);
-    QVERIFY(CommunicationInterface->EchoMode);
+    QVERIFY(CommunicationInterface->IsPortOpen());
+    QVERIFY(CommunicationInterface->HasEchoingAdapter());
     QCOMPARE(CommunicationInterface->GetBaudRate(), 19200);
     QCOMPARE(QuillonMainForm->StatusText(2), QStringLiteral("COM5:19200:Even:250"));
     QVERIFY(App->Responder->Boxes.isEmpty());

@@ -447,7 +447,7 @@ private Q_SLOTS:
         // Shown again before the answer came: no new scan until it has come.
         Dialog->PrepareNewDrive(QStringLiteral("9"));
         QVERIFY(!Dialog->DevicePropScanButton->isEnabled());
-        QVERIFY(QTest::qWaitFor([] { return !CommunicationInterface->Busy; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
         QTest::qWait(50);
         QCOMPARE(F->Line->Requests.size(), 1);
         QVERIFY(Responder().Boxes.isEmpty());
@@ -463,8 +463,9 @@ private Q_SLOTS:
         QCOMPARE(Dialog->DPFFileName, F->App->Folder.SampleDPF());
     }
 
-    // The port cannot be opened (not even after the settings dialog): the
-    // scan ends with the port reason and the user's time-out.
+    // The port cannot be opened: the scan ends with the port reason and the
+    // user's time-out, then the settings dialog is offered (from the event
+    // loop, not inside the scan's request) and the second failure shown.
     void scanWithAPortThatCannotOpen()
     {
         CommunicationInterface->ClosePort();
@@ -472,12 +473,17 @@ private Q_SLOTS:
         QVERIFY(registry.Load());
         registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM3"), QStringLiteral("/nonexistent/tty"));
         QVERIFY(registry.Save());
+        Responder().AnswerBox(platform::mrOk);
         Responder().AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
         Responder().AnswerBox(platform::mrOk);
         StartScan(QStringLiteral("5"));
-        QVERIFY(!Dialog->ScanActive());
-        QCOMPARE(BoxTexts(), QStringList{ScanFailed + QStringLiteral("the Com Port has not be configured correctly.\n")
-                                         + SelectManually});
+        QVERIFY2(BoxTexts().isEmpty(), "no window inside the request");
+        QVERIFY(WaitForScanEnd());
+        QTRY_COMPARE(BoxTexts().size(), 2);
+        QCOMPARE(BoxTexts()[0], ScanFailed + QStringLiteral("the Com Port has not be configured correctly.\n")
+                                    + SelectManually);
+        QVERIFY(BoxTexts()[1].startsWith(QStringLiteral("COM3")));
+        QCOMPARE(Responder().DialogNames, QStringList{"CommunicationProperties"});
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), TDriveLineFixture::UserTimeoutMs);
         QVERIFY(Dialog->DevicePropScanButton->isEnabled());
     }

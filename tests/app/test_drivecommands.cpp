@@ -29,8 +29,8 @@ void FreeClosedWindows()
 int PollingEntriesOf(int node)
 {
     int count = 0;
-    for (int i = 0; i < CommunicationInterface->ScanList.Count(); ++i) {
-        if (CommunicationInterface->ScanList[i].Node == node)
+    for (int i = 0; i < CommunicationInterface->PollingList().Count(); ++i) {
+        if (CommunicationInterface->PollingList()[i].Node == node)
             ++count;
     }
     return count;
@@ -495,21 +495,22 @@ private Q_SLOTS:
         QTest::newRow("cancel") << int(platform::mrCancel);
     }
 
-    // The port closes before the dialog shows; OK brings the status bar up to date.
+    // The port stays open while the dialog shows (Cancel leaves a working
+    // line); OK brings the status bar up to date.
     void communicationProperties()
     {
         QFETCH(int, result);
-        QVERIFY(CommunicationInterface->PortOpen);
+        QVERIFY(CommunicationInterface->IsPortOpen());
         CommunicationInterface->SetParity(QStringLiteral("Even"));
         Main->SetStatusText(2, QStringLiteral("before"));
-        bool portOpenInDialog = true;
+        bool portOpenInDialog = false;
         Responder().AnswerDialog([&portOpenInDialog, result](QDialog* dialog) {
-            portOpenInDialog = CommunicationInterface->PortOpen;
+            portOpenInDialog = CommunicationInterface->IsPortOpen();
             dialog->done(result);
         });
         Main->CommunicationServerPropertiesItem->trigger();
-        QVERIFY(!portOpenInDialog);
-        QVERIFY(!CommunicationInterface->PortOpen);
+        QVERIFY(portOpenInDialog);
+        QVERIFY(CommunicationInterface->IsPortOpen());
         QCOMPARE(Responder().DialogNames, QStringList{"CommunicationProperties"});
         QCOMPARE(Main->StatusText(2), result == platform::mrOk ? QStringLiteral("COM3:9600:Even:250")
                                                               : QStringLiteral("before"));
@@ -769,7 +770,7 @@ private Q_SLOTS:
         F->Activate(other);
         if (reported)
             Responder().AnswerBox(platform::mrOk);
-        QVERIFY(QTest::qWaitFor([] { return !CommunicationInterface->Busy; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
         QTest::qWait(20);
         QCOMPARE(F->Line->Requests.size(), 1);
         QVERIFY(Main->PendingFactoryResets.empty());

@@ -34,7 +34,7 @@ public:
         // time-out, so they wait the shortest one.
         CommunicationInterface->SetTimeoutMs(100);
         CommunicationInterface->OpenPort();
-        if (!QTest::qWaitFor([] { return !CommunicationInterface->EchoProbeActive; }, 10000))
+        if (!QTest::qWaitFor([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 10000))
             qFatal("the echo probe did not end");
         CommunicationInterface->SetTimeoutMs(UserTimeoutMs);
         Line->Requests.clear();

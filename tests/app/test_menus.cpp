@@ -569,20 +569,18 @@ private Q_SLOTS:
 
     void exitClosesThePortAndTheWindow()
     {
-        CommunicationInterface->PortOpen = true;
         Form->FileExitItem->trigger();
-        QVERIFY(!CommunicationInterface->PortOpen);
+        QVERIFY(!CommunicationInterface->IsPortOpen());
         QVERIFY(!Form->isVisible());
     }
 
     void exitCancelledKeepsTheWindowOpen()
     {
         ModifiedWorkspace(WorkspaceFile("Named.qws"));
-        CommunicationInterface->PortOpen = true;
         Responder().AnswerBox(mrCancel);
         Form->FileExitItem->trigger();
         QVERIFY(Form->isVisible());
-        QVERIFY(!CommunicationInterface->PortOpen);
+        QVERIFY(!CommunicationInterface->IsPortOpen());
         QCOMPARE(ProjectDB->DeviceCount, 1);
     }
 };

@@ -109,7 +109,7 @@ private Q_SLOTS:
         CommunicationInterface->SetComPort(3);
         CommunicationInterface->SetTimeoutMs(250);
         CommunicationInterface->OpenPort();
-        QVERIFY(QTest::qWaitFor([] { return !CommunicationInterface->EchoProbeActive; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 10000));
         Line->Requests.clear();
 
         // Two registered files: the sample drive, and one whose product code

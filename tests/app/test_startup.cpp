@@ -176,7 +176,7 @@ void TestStartup::chooserOpensTheChosenWorkspace()
     FireSplash(s.Responder());
     ClickInChooser(s.Responder(), &TProjectSelectionForm::ProjectSelectionOpenButton, [&] {
         // The echo probe of the opened port runs while the chooser is shown.
-        probeEndedWhileChoosing = QTest::qWaitFor([] { return !CommunicationInterface->EchoProbeActive; }, 5000);
+        probeEndedWhileChoosing = QTest::qWaitFor([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 5000);
     });
     ProjectDB->RunWorkspaceSetup(wssSplashAndPort);
 
@@ -184,7 +184,7 @@ void TestStartup::chooserOpensTheChosenWorkspace()
              (QStringList{QStringLiteral("SplashScreenForm"), QStringLiteral("ProjectSelectionForm")}));
     QVERIFY(probeEndedWhileChoosing);
     QVERIFY(s.Line.AllReceived.startsWith(EchoProbe));
-    QVERIFY(CommunicationInterface->EchoMode);
+    QVERIFY(CommunicationInterface->HasEchoingAdapter());
     QCOMPARE(QuillonMainForm->StatusText(2), QStringLiteral("COM1:9600:Even:250"));
     QCOMPARE(ProjectDB->DeviceCount, 2);
     QCOMPARE(ProjectDB->DeviceForms[0]->Device->Name, QStringLiteral("Pump"));

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <stdexcept>
+
 using namespace platform;
 
 class TestCommunicationInterface : public QObject {
@@ -34,7 +36,11 @@ private Q_SLOTS:
     void bytesWhileIdleAreDiscarded();
     void longBurstOfNoiseIsCountedNotStored();
 
-    void sendOnAClosedPortFailsFromTheEventLoop();
+    void pollingReopensAClosedPort();
+    void everyRequestEndsInOneResult_data();
+    void everyRequestEndsInOneResult();
+    void handlerThatThrowsKeepsPolling();
+    void failedOpenIsAnnouncedOnce();
     void nextRequestReopensAClosedPort();
     void transactionCutOffByClosePortEndsWithPortFailure();
 };
@@ -56,7 +62,7 @@ void TestCommunicationInterface::nextQueuedRequestGoesOutBeforeTheHandler()
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(2, 20, 1));
     f.AnswerRead({8});
     QCOMPARE(f.Log, QStringList{"113 read 2 20 1: 8"});
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
 }
 
 void TestCommunicationInterface::queueIsServedLastInFirstOut()
@@ -67,7 +73,6 @@ void TestCommunicationInterface::queueIsServedLastInFirstOut()
     f.Comm->ReadHoldingRegisters(1, 2, 1, 112);  // A
     f.Comm->ReadHoldingRegisters(1, 3, 1, 112);  // B
     f.Comm->ReadHoldingRegisters(1, 4, 1, 112);  // C
-    QCOMPARE(f.Comm->QueueCount, 3);
     for (int i = 0; i < 4; ++i)
         f.AnswerRead({quint16(i)});
     QCOMPARE(f.Line->Sent, (QList<QByteArray>{TCommFixture::ReadFrame(1, 1, 1), TCommFixture::ReadFrame(1, 4, 1),
@@ -79,22 +84,21 @@ void TestCommunicationInterface::eleventhWaitingRequestOverflows()
 {
     TCommFixture f;
     f.OpenWithoutEcho();
-    TScriptedResponder responder;
-    responder.AnswerBox(mrOk);
+    QSignalSpy overflowed(f.Comm.get(), &TCommunicationInterface::QueueOverflowed);
     f.Comm->ReadHoldingRegisters(1, 100, 1, 112);
     for (int i = 1; i <= 11; ++i)
         f.Comm->ReadHoldingRegisters(1, quint16(100 + i), 1, 112);
-    QCOMPARE(responder.Boxes.size(), 1);
-    QCOMPARE(responder.Boxes[0].Text, QString("Message Queue Overflow"));
-    QCOMPARE(responder.Boxes[0].Caption, QString("Error"));
-    QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::None);
-    QCOMPARE(responder.Boxes[0].Buttons, int(mbOK));
-    QCOMPARE(f.Comm->QueueCount, 10);
+    QVERIFY2(f.Log.isEmpty() && overflowed.isEmpty(), "nothing inside the request");
+    QTRY_COMPARE(overflowed.size(), 1);
+    QCOMPARE(f.Log, QStringList{"112 error 1 111 1: 65539"});
     for (int i = 0; i < 11; ++i)
         f.AnswerRead({1});
-    QCOMPARE(f.Log.size(), 11);
-    QVERIFY(!f.Log.join('\n').contains("1 1 111 1"));  // the dropped request never answers
-    QVERIFY(!f.Comm->Busy);
+    QCOMPARE(f.Log.size(), 12);
+    // The dropped request never goes out and never gets a reply.
+    QVERIFY(!f.Line->Sent.contains(TCommFixture::ReadFrame(1, 111, 1)));
+    QVERIFY(!f.Log.contains("112 read 1 111 1: 1"));
+    QVERIFY(f.Comm->IsLineFree());
+    QCOMPARE(GetErrorText(ceQueueOverflow), QString("Message Queue Overflow"));
 }
 
 void TestCommunicationInterface::queuedWriteCarriesItsOwnValues()
@@ -155,12 +159,12 @@ void TestCommunicationInterface::resultWithoutHandlerReleasesTheLine()
     f.Comm->ReadHoldingRegisters(1, 1, 1, 111);
     f.AnswerRead({5});
     QVERIFY(f.Log.isEmpty());
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     f.Comm->ReadHoldingRegisters(1, 2, 1, 99);  // a code nobody registered
     QCOMPARE(f.Line->Sent.size(), 2);
     f.AnswerRead({5});
     QVERIFY(f.Log.isEmpty());
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
 }
 
 void TestCommunicationInterface::handlersOfAGoneOwnerAreSkipped()
@@ -173,7 +177,7 @@ void TestCommunicationInterface::handlersOfAGoneOwnerAreSkipped()
     delete owner;
     f.AnswerRead({5});
     QVERIFY(f.Log.isEmpty());
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
 }
 
 void TestCommunicationInterface::refusedRequests_data()
@@ -204,7 +208,7 @@ void TestCommunicationInterface::refusedRequests()
         f.Comm->ReadHoldingRegisters(quint16(node), 50, quint16(count), 112);
     QVERIFY2(f.Log.isEmpty(), "the refusal comes from the event loop");
     QVERIFY(f.Line->Sent.isEmpty());
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     const int rid = write ? 104 : 112;
     QTRY_COMPARE(f.Log, QStringList{QString("%1 error %2 50 %3: 65538").arg(rid).arg(node).arg(count)});
     QCOMPARE(GetErrorText(ceInvalidRequest), QString("Invalid Request (node 1-247, 1-8 registers)"));
@@ -244,14 +248,13 @@ void TestCommunicationInterface::probeHoldsTheLine()
 {
     TCommFixture f;
     f.Comm->OpenPort();
-    QVERIFY(f.Comm->PortOpen);
+    QVERIFY(f.Comm->IsPortOpen());
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
-    QVERIFY(f.Comm->Busy);
+    QVERIFY(!f.Comm->IsLineFree());
     QVERIFY(f.Line->TimerArmed);
     QCOMPARE(f.Line->TimerTicks, 2);
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
     QCOMPARE(f.Line->Sent.size(), 1);
-    QCOMPARE(f.Comm->QueueCount, 1);
 }
 
 void TestCommunicationInterface::probeEchoInTwoChunks()
@@ -260,10 +263,10 @@ void TestCommunicationInterface::probeEchoInTwoChunks()
     f.Comm->OpenPort();
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
     f.Line->Receive(Hex("00 01 02"));
-    QVERIFY(f.Comm->EchoProbeActive);
+    QVERIFY(f.Comm->IsEchoProbeRunning());
     f.Line->Receive(Hex("03 04 05 06 07"));
-    QVERIFY(!f.Comm->EchoProbeActive);
-    QVERIFY(f.Comm->EchoMode);
+    QVERIFY(!f.Comm->IsEchoProbeRunning());
+    QVERIFY(f.Comm->HasEchoingAdapter());
     QCOMPARE(f.Line->Sent.size(), 2);
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(1, 1, 1));
 }
@@ -277,9 +280,9 @@ void TestCommunicationInterface::probeWithoutEchoEndsAfterFourProbes()
         QVERIFY(f.Line->FireTimer());
     }
     QCOMPARE(f.Line->Sent.size(), 4);
-    QVERIFY(!f.Comm->EchoProbeActive);
-    QVERIFY(!f.Comm->EchoMode);
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(!f.Comm->IsEchoProbeRunning());
+    QVERIFY(!f.Comm->HasEchoingAdapter());
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY2(!f.Line->TimerArmed, "the reply timer stops at the end of the probe");
     QVERIFY(!f.Line->FireTimer());
 }
@@ -293,9 +296,9 @@ void TestCommunicationInterface::probeMismatchRepeats()
         f.Line->Receive(Hex("00 01 02 03 04 05 06 08"));
     }
     QCOMPARE(f.Line->Sent.size(), 4);
-    QVERIFY(!f.Comm->EchoProbeActive);
-    QVERIFY(!f.Comm->EchoMode);
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(!f.Comm->IsEchoProbeRunning());
+    QVERIFY(!f.Comm->HasEchoingAdapter());
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY(!f.Line->TimerArmed);
 }
 
@@ -317,7 +320,7 @@ void TestCommunicationInterface::echoOfTheRequestIsSkipped()
     TCommFixture f;
     f.Comm->OpenPort();
     f.Line->Receive(Hex("00 01 02 03 04 05 06 07"));
-    QVERIFY(f.Comm->EchoMode);
+    QVERIFY(f.Comm->HasEchoingAdapter());
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
     for (const QString& chunk : chunks)
         f.Line->Receive(QByteArray::fromHex(chunk.toLatin1()));
@@ -343,29 +346,30 @@ void TestCommunicationInterface::longBurstOfNoiseIsCountedNotStored()
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
     const QByteArray noise(1000, char(0x55));
     f.Line->Receive(noise);
-    QCOMPARE(f.Comm->RxCount, 1000);
-    QVERIFY(f.Comm->Busy);
+    QVERIFY(!f.Comm->IsLineFree());
     f.AnswerRead({6});  // the reply still gets through after the noise
     QCOMPARE(f.Log, QStringList{"112 read 1 1 1: 6"});
 }
 
 // --- The port's life ------------------------------------------------------------
 
-void TestCommunicationInterface::sendOnAClosedPortFailsFromTheEventLoop()
+void TestCommunicationInterface::pollingReopensAClosedPort()
 {
     TCommFixture f;
     f.OpenWithoutEcho();
     f.Comm->ClosePort();
-    QVERIFY(!f.Comm->PortOpen);
+    QVERIFY(!f.Comm->IsPortOpen());
     QVERIFY(!f.Line->Open);
     f.Comm->AddScanItem(5, 100, 1000, 105);
-    f.Comm->Timer1Timer();  // a polling read goes out on the closed port
-    QVERIFY2(f.Log.isEmpty(), "no result inside the polling step");
-    QVERIFY(f.Comm->Busy);
-    QTRY_COMPARE(f.Log, QStringList{"105 error 5 100 1: 65536"});
-    QVERIFY(!f.Comm->Busy);
-    QVERIFY(f.Comm->Timer1->isActive());
-    QCOMPARE(f.Line->Opens, 1);
+    f.Comm->Timer1Timer();  // the cycle opens the port; its probe goes first
+    QCOMPARE(f.Line->Opens, 2);
+    QCOMPARE(f.Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
+    for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
+        f.Line->FireTimer();
+    f.Comm->Timer1Timer();
+    QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(5, 100, 1));
+    f.AnswerRead({9});
+    QCOMPARE(f.Log, QStringList{"105 read 5 100 1: 9"});
 }
 
 void TestCommunicationInterface::nextRequestReopensAClosedPort()
@@ -374,7 +378,7 @@ void TestCommunicationInterface::nextRequestReopensAClosedPort()
     f.OpenWithoutEcho();
     f.Comm->ClosePort();
     f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
-    QVERIFY(f.Comm->PortOpen);
+    QVERIFY(f.Comm->IsPortOpen());
     QCOMPARE(f.Line->Opens, 2);
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
     for (int probe = 0; probe < 4; ++probe)
@@ -392,13 +396,148 @@ void TestCommunicationInterface::transactionCutOffByClosePortEndsWithPortFailure
     f.Comm->ClosePort();
     QVERIFY(!f.Line->TimerArmed);
     f.Comm->ReadHoldingRegisters(2, 2, 1, 113);  // reopens: the probe takes the line
-    QVERIFY(f.Comm->EchoProbeActive);
+    QVERIFY(f.Comm->IsEchoProbeRunning());
     QVERIFY(f.Log.isEmpty());
     QTRY_COMPARE(f.Log, QStringList{"112 error 1 1 1: 65536"});
     for (int probe = 0; probe < 4; ++probe)
         f.Line->FireTimer();
     f.AnswerRead({4});
     QCOMPARE(f.Log, (QStringList{"112 error 1 1 1: 65536", "113 read 2 2 1: 4"}));
+}
+
+// --- One result per request -----------------------------------------------------
+
+namespace {
+enum TOutcomePath { opReply, opException, opTimeout, opBadCrc, opQueueOverflow, opClosePort, opPortGone, opFailedOpen };
+}
+
+void TestCommunicationInterface::everyRequestEndsInOneResult_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("reply") << int(opReply) << "read";
+    QTest::newRow("exception 2") << int(opException) << "error 2";
+    QTest::newRow("three time-outs") << int(opTimeout) << "error 65537";
+    QTest::newRow("three bad CRCs") << int(opBadCrc) << "error 16";
+    QTest::newRow("full queue") << int(opQueueOverflow) << "error 65539";
+    QTest::newRow("ClosePort on the line") << int(opClosePort) << "error 65536";
+    QTest::newRow("adapter unplugged") << int(opPortGone) << "error 65536";
+    QTest::newRow("port cannot be opened") << int(opFailedOpen) << "error 65536";
+}
+
+// Each request gets exactly one result, never inside the call that made it,
+// naming the request; then the line serves the next request (reopening the
+// port where it was lost).
+void TestCommunicationInterface::everyRequestEndsInOneResult()
+{
+    QFETCH(int, path);
+    QFETCH(QString, result);
+    TCommFixture f;
+    f.OpenWithoutEcho();
+    QStringList results;
+    const auto name = [](const TRequestIdentity& r) {
+        return QStringLiteral("#%1 f%2 %3 %4 %5").arg(r.Serial).arg(r.Function).arg(r.Node).arg(r.Address).arg(r.Count);
+    };
+    TRequesterHandlers h;
+    h.IdentifiedReadReply = [&](const TRequestIdentity& r, const qint16*) { results << name(r) + " read"; };
+    h.IdentifiedError = [&](const TRequestIdentity& r, int code, const QString& text) {
+        QCOMPARE(text, GetErrorText(code));
+        results << name(r) + " error " + QString::number(code);
+    };
+    f.Comm->RegisterRequester(112, nullptr, h);
+
+    if (path == opFailedOpen) {
+        f.Comm->ClosePort();
+        f.Line->OpenFailures = 1;
+    }
+    if (path == opQueueOverflow) {
+        for (int i = 0; i <= TCommunicationInterface::RequestQueueSize; ++i)
+            f.Comm->ReadHoldingRegisters(2, quint16(1 + i), 1, 113);
+    }
+    const quint32 serial = f.Comm->ReadHoldingRegisters(7, 300, 2, 112);
+    QVERIFY(serial != 0);
+    QVERIFY2(results.isEmpty(), "no result inside the request");
+    switch (path) {
+    case opReply:
+        f.AnswerRead({1, 2});
+        break;
+    case opException:
+        f.Line->Receive(TSimulatedDriveLine::WithCrc(Hex("07 83 02")));
+        break;
+    case opTimeout:
+        for (int i = 0; i < TModbus::MaxTransmissions; ++i)
+            QVERIFY(f.Line->FireTimer());
+        break;
+    case opBadCrc:
+        for (int i = 0; i < TModbus::MaxTransmissions; ++i) {
+            QByteArray reply = TCommFixture::ReadReply(7, {1, 2});
+            reply[reply.size() - 1] = char(reply[reply.size() - 1] ^ 0xFF);
+            f.Line->Receive(reply);
+        }
+        break;
+    case opClosePort:
+        f.Comm->ClosePort();
+        QVERIFY2(f.Comm->IsLineFree(), "the line is free at once");
+        break;
+    case opPortGone:
+        f.Line->Unplug();
+        QVERIFY(f.Line->FireTimer());  // the resends find no port
+        break;
+    }
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results[0], QStringLiteral("#%1 f3 7 300 2 %2").arg(serial).arg(result));
+    if (path == opQueueOverflow) {
+        for (int i = 0; i < TCommunicationInterface::RequestQueueSize + 1; ++i)
+            f.AnswerRead({0});
+        QCOMPARE(f.Log.size(), TCommunicationInterface::RequestQueueSize + 1);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(results.size(), 1);
+
+    const quint32 next = f.Comm->ReadHoldingRegisters(7, 400, 1, 112);
+    QVERIFY(next > serial);
+    for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes && f.Comm->IsEchoProbeRunning(); ++probe)
+        f.Line->FireTimer();
+    QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(7, 400, 1));
+    f.AnswerRead({5});
+    QCOMPARE(results, (QStringList{results[0], QStringLiteral("#%1 f3 7 400 1 read").arg(next)}));
+    QVERIFY(f.Comm->IsLineFree());
+}
+
+void TestCommunicationInterface::handlerThatThrowsKeepsPolling()
+{
+    TCommFixture f;
+    f.OpenWithoutEcho();
+    TRequesterHandlers h;
+    h.ReadReply = [](quint16, quint16, quint16, const qint16*) { throw std::runtime_error("handler failed"); };
+    f.Comm->RegisterRequester(105, nullptr, h);
+    f.Comm->AddScanItem(5, 100, 1000, 105);
+    f.Comm->AddScanItem(6, 100, 1000, 105);
+    f.Comm->Timer1Timer();
+    QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(5, 100, 1));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.AnswerRead({1}));
+    QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(6, 100, 1));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.AnswerRead({2}));
+    QVERIFY2(f.Comm->Timer1->isActive(), "the next cycle follows");
+}
+
+void TestCommunicationInterface::failedOpenIsAnnouncedOnce()
+{
+    TCommFixture f;
+    f.OpenWithoutEcho();
+    f.Comm->ClosePort();
+    f.Line->OpenFailures = 2;
+    QSignalSpy failed(f.Comm.get(), &TCommunicationInterface::PortOpenFailed);
+    f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
+    f.Comm->ReadHoldingRegisters(1, 2, 1, 112);
+    QVERIFY2(failed.isEmpty(), "announced from the event loop");
+    QTRY_COMPARE(f.Log, (QStringList{"112 error 1 1 1: 65536", "112 error 1 2 1: 65536"}));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!f.Comm->IsPortOpen());
+    QSignalSpy opened(f.Comm.get(), &TCommunicationInterface::PortOpened);
+    f.Comm->ReadHoldingRegisters(1, 3, 1, 112);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(f.Comm->IsPortOpen());
 }
 
 QTEST_MAIN(TestCommunicationInterface)

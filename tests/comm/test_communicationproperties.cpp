@@ -204,7 +204,7 @@ void TestCommunicationProperties::okRefusesMissingRows()
     QCOMPARE(responder.Boxes[0].Text, message);
     QCOMPARE(responder.Boxes[0].Caption, QString("Error"));
     QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Error);
-    QVERIFY(!F->Comm->PortOpen);
+    QVERIFY(!F->Comm->IsPortOpen());
 }
 
 void TestCommunicationProperties::okStoresAppliesAndOpens()
@@ -229,7 +229,7 @@ void TestCommunicationProperties::okStoresAppliesAndOpens()
     QCOMPARE(F->Comm->GetDataBits(), 8);
     QCOMPARE(F->Comm->Modbus.TimeoutTicks, 18);
     QCOMPARE(F->Comm->GetComPort(), 12);
-    QVERIFY(F->Comm->PortOpen);
+    QVERIFY(F->Comm->IsPortOpen());
     QCOMPARE(F->Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
 }
 
@@ -254,7 +254,7 @@ void TestCommunicationProperties::okWithNewLineSettingsReopensAnOpenPort()
     QCOMPARE(F->Line->Closes, 1);
     QCOMPARE(F->Line->Opens, 2);
     QCOMPARE(F->Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
-    QVERIFY(F->Comm->EchoProbeActive);
+    QVERIFY(F->Comm->IsEchoProbeRunning());
 }
 
 void TestCommunicationProperties::okWhenThePortCannotOpenKeepsTheDialog()
@@ -276,7 +276,7 @@ void TestCommunicationProperties::okWhenThePortCannotOpenKeepsTheDialog()
     QCOMPARE(responder.Boxes[0].Caption, QString("Error"));
     QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Error);
     QVERIFY(F->Line->Open);
-    QVERIFY(F->Comm->EchoProbeActive);
+    QVERIFY(F->Comm->IsEchoProbeRunning());
 }
 
 void TestCommunicationProperties::openPortShowsTheDialogUntilThePortOpens()
@@ -305,7 +305,7 @@ void TestCommunicationProperties::openPortRaisesWhenStillClosedAfterCancel()
     TScriptedResponder responder;
     responder.AnswerDialog([](QDialog* dialog) { dialog->findChild<QPushButton*>("ComPropertiesCancelButton")->click(); });
     QVERIFY_THROWS_EXCEPTION(ESerialPortError, F->Comm->OpenPort());
-    QVERIFY(F->Comm->PortOpen);
+    QVERIFY(!F->Comm->IsPortOpen());
     QVERIFY(changed.isEmpty());
     QVERIFY(F->Line->Sent.isEmpty());
 }

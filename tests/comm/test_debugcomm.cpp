@@ -62,8 +62,8 @@ void TestDebugCommunication::initTestCase()
     Comm->SetTimeoutMs(100);
     Comm->OpenPort();
     // The line does not echo: the four probes time out before the first request.
-    QTRY_VERIFY_WITH_TIMEOUT(!Comm->EchoProbeActive, 10000);
-    QVERIFY(!Comm->EchoMode);
+    QTRY_VERIFY_WITH_TIMEOUT(!Comm->IsEchoProbeRunning(), 10000);
+    QVERIFY(!Comm->HasEchoingAdapter());
 
     Form = std::make_unique<TDebugCommunicationForm>();
     DebugCommunicationForm = Form.get();
@@ -241,7 +241,7 @@ void TestDebugCommunication::badEntryIsRefusedAndNothingIsSent()
     QCOMPARE(Form->ResultsEditBox->text(), QString());
     QTest::qWait(150);
     QCOMPARE(Line->AllReceived.toHex(' '), QByteArray());
-    QVERIFY(!Comm->Busy);
+    QVERIFY(Comm->IsLineFree());
 }
 
 void TestDebugCommunication::writeFollowsTheProgramWideWriteMode()

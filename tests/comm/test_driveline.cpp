@@ -31,8 +31,8 @@ class TestDriveLine : public QObject {
         Sim->Echo = echo;
         F = TCommFixture::OnDevice(Dir.filePath("Registry.ini"), 5, Sim->SlavePath());
         QVERIFY(F);
-        QTRY_VERIFY_WITH_TIMEOUT(!F->Comm->Busy, Patience);
-        QCOMPARE(F->Comm->EchoMode, echo);
+        QTRY_VERIFY_WITH_TIMEOUT(F->Comm->IsLineFree(), Patience);
+        QCOMPARE(F->Comm->HasEchoingAdapter(), echo);
     }
 
     QList<QByteArray> FramesTo(int node) const
@@ -161,7 +161,7 @@ void TestDriveLine::faults()
         F->Comm->ReadHoldingRegisters(5, 996, 3, 112);
     QTRY_COMPARE_WITH_TIMEOUT(F->Log.size(), 1, Patience);
     QCOMPARE(F->Log, QStringList{result});
-    QTRY_VERIFY_WITH_TIMEOUT(!F->Comm->Busy, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(F->Comm->IsLineFree(), Patience);
     if (fault == "late")
         QTest::qWait(200);  // the second reply comes after the result and belongs to nobody
     const QList<QByteArray> frames = FramesTo(5);
@@ -209,7 +209,7 @@ void TestDriveLine::pollingCycles()
                                            "105 read 5 100 4: 10 11 12 13", "105 read 5 104 1: 14"}));
     for (int address = 100; address <= 104; ++address)
         F->Comm->RemoveScanItem(5, qint16(address), 105);
-    QTRY_VERIFY_WITH_TIMEOUT(!F->Comm->Busy, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(F->Comm->IsLineFree(), Patience);
     const qsizetype requests = Sim->Requests.size();
     QTest::qWait(300);
     QCOMPARE(Sim->Requests.size(), requests);

@@ -173,8 +173,8 @@ void TestModbusConformance::masterAgainstLibmodbusServer()
     QVERIFY(fixture);
     TCommFixture& f = *fixture;
     // The echo probe is no Modbus frame: the server reports a bad CRC and goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Comm->Busy, Patience);
-    QVERIFY(!f.Comm->EchoMode);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
+    QVERIFY(!f.Comm->HasEchoingAdapter());
     QTRY_VERIFY_WITH_TIMEOUT(server.BadCrcFrames >= 1, Patience);
 
     f.Comm->ReadHoldingRegisters(ServerNode, 1, 3, 112);

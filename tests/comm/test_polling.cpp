@@ -118,7 +118,7 @@ void TestPolling::timerFollowsTheList()
     QVERIFY(f.Comm->RemoveScanItem(5, 101, 105));
     QVERIFY(!f.Comm->Timer1->isActive());
     QVERIFY2(!f.Comm->AddScanItem(0, 100, 1000, 105), "node 0 is never polled");
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
 }
 
 void TestPolling::cycleReadsRunsThenWaits()
@@ -136,7 +136,7 @@ void TestPolling::cycleReadsRunsThenWaits()
     QCOMPARE(f.Line->Sent[1], TCommFixture::ReadFrame(5, 104, 1));
     f.AnswerRead({5});
     QCOMPARE(f.Log, (QStringList{"105 read 5 100 4: 1 2 3 4", "105 read 5 104 1: 5"}));
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY2(f.Comm->Timer1->isActive(), "the next cycle starts 100 ms later");
     f.Comm->Timer1Timer();
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(5, 100, 4));
@@ -169,7 +169,7 @@ void TestPolling::busyLineDefersTheCycle()
     QCOMPARE(f.Line->Sent.size(), 1);
     QVERIFY2(f.Comm->Timer1->isActive(), "the timer stays enabled and tries again");
     f.AnswerRead({1});
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     f.Comm->Timer1Timer();
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(5, 100, 1));
 }
@@ -187,7 +187,7 @@ void TestPolling::removingEverythingDuringACycle()
     f.AnswerRead({1});  // the outstanding read is still answered
     QCOMPARE(f.Log, QStringList{"110 read 5 100 1: 1"});
     QCOMPARE(f.Line->Sent.size(), 1);
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY(!f.Comm->Timer1->isActive());
 }
 
@@ -204,7 +204,7 @@ void TestPolling::cycleResumesAfterAnotherRequesterTookTheLine()
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(1, 996, 3));
     QVERIFY(!f.Comm->Timer1->isActive());
     f.AnswerRead({2, 3, 4});
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY2(f.Comm->Timer1->isActive(), "the cycle resumes once the line is free");
     QTRY_COMPARE_WITH_TIMEOUT(f.Line->Sent.size(), 3, 2000);
     QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(5, 100, 1));
@@ -220,7 +220,7 @@ void TestPolling::cycleResumesAfterTheProbeOfAReopenedPort()
     f.Comm->OpenPort();
     for (int probe = 0; probe < 4; ++probe)
         f.Line->FireTimer();
-    QVERIFY(!f.Comm->Busy);
+    QVERIFY(f.Comm->IsLineFree());
     QVERIFY(f.Comm->Timer1->isActive());
     QTRY_COMPARE(f.Log, QStringList{"105 error 5 100 1: 65536"});
 }

@@ -62,3 +62,9 @@ bool TFakeSerialLine::FireTimer()
     Q_EMIT TriggerTimer(1);
     return true;
 }
+
+void TFakeSerialLine::Unplug()
+{
+    Open = false;
+    Q_EMIT Lost();
+}

@@ -25,6 +25,8 @@ public:
     void Receive(const QByteArray& bytes);
     // The armed timer trigger fires; false when none is armed.
     bool FireTimer();
+    // The device goes away under the open port.
+    void Unplug();
 
     bool Open = false;
     int OpenFailures = 0;     // the next opens that fail

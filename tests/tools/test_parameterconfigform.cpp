@@ -293,7 +293,7 @@ void TestParameterConfigForm::pollingFollowsTheShownGroup()
 {
     TViewFixture f;
     f.Show(GroupClock);
-    const TScanList& scan = f.Comm->ScanList;
+    const TScanList& scan = f.Comm->PollingList();
     QStringList entries;
     for (int i = 0; i < scan.Count(); ++i)
         entries << QStringLiteral("%1/%2/%3").arg(scan[i].Node).arg(scan[i].Address).arg(scan[i].RequesterId);
@@ -435,7 +435,7 @@ void TestParameterConfigForm::offlineEdits()
     f.Edit(ClockRowContrast);
     QCOMPARE(f.Cell(68)->Value, quint16(77));
     QVERIFY(f.Line->Sent.isEmpty());
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
     QVERIFY(!f.View->ParameterConfigDataUpdateTimer->isActive());
     QVERIFY(r.AllAnswersUsed());
 }
@@ -519,7 +519,7 @@ void TestParameterConfigForm::notJoinedIsWrittenAsOneRegister()
     f.ShowHeld(GroupClock, true);
     QCOMPARE(f.View->DisplayedData[2], f.Cell(64));
     QVERIFY2(f.View->DisplayedData[3] == nullptr, "the mismatching register's slot stays empty");
-    QCOMPARE(f.Comm->ScanList.Count(), 7);
+    QCOMPARE(f.Comm->PollingList().Count(), 7);
 
     f.Edit(ClockRowTime, QStringLiteral("123"));
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0510032300 01 02 007B")});
@@ -556,13 +556,11 @@ void TestParameterConfigForm::writeLostToAFullQueue()
     f.ShowHeld(GroupClock, false);
     for (int i = 0; i <= 10; ++i)
         f.Comm->ReadHoldingRegisters(Node, 996, 3, ridFaultLog);
-    QCOMPARE(f.Comm->QueueCount, 10);
 
-    // The interface drops the write after its message: the view does not wait for it.
-    f.App.Responder->AnswerBox(platform::mrOk);
+    // The full queue refuses the write with an error of its own, which ends it.
     f.Edit(ClockRowContrast, QStringLiteral("77"));
-    QCOMPARE(f.App.Responder->Boxes.last().Text, QStringLiteral("Message Queue Overflow"));
-    QCOMPARE(f.View->PendingWriteCount(), 0);
+    QCOMPARE(f.View->PendingWriteCount(), 1);
+    QTRY_COMPARE(f.View->PendingWriteCount(), 0);
 
     f.AnswerAll();
     f.Comm->Timer1->stop();
@@ -667,21 +665,21 @@ void TestParameterConfigForm::closingAndTheOnlineButton()
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->toolTip(), QStringLiteral("Offline(Disconnect)"));
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->statusTip(),
              QStringLiteral("Click to Allow programming to a Local Buffer."));
-    QCOMPARE(f.Comm->ScanList.Count(), 8);
+    QCOMPARE(f.Comm->PollingList().Count(), 8);
     QVERIFY(f.View->ParameterConfigDataUpdateTimer->isActive());
 
     // Going offline in the window: no polling, the repaint goes on.
     f.View->ParamOnline_OfflineToolButtonClick();
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
     QVERIFY(f.View->ParameterConfigDataUpdateTimer->isActive());
     QCOMPARE(f.View->DisplayedRowCount, 5);
 
     // Closing online neither asks nor leaves polling entries.
     ProjectDB->Online = true;
     f.View->LoadGroupIntoGrid();
-    QCOMPARE(f.Comm->ScanList.Count(), 8);
+    QCOMPARE(f.Comm->PollingList().Count(), 8);
     f.View->done(platform::mrCancel);
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
     QCOMPARE(f.View->DisplayedDataCount, 0);
     QCOMPARE(r.Boxes.size(), 3);
     f.View->ParameterConfigDataUpdateTimerTimer();
@@ -701,7 +699,7 @@ void TestParameterConfigForm::driveWindowLifetime()
     f.Drive->FreeParameterData();
     f.Drive->AllocateParameterData();
     QVERIFY(!f.View->isVisible());
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
     QCOMPARE(f.View->DisplayedDataCount, 0);
     // The write on the line is still acknowledged, and stores nothing.
     QVERIFY(f.AnswerNext());
@@ -710,11 +708,11 @@ void TestParameterConfigForm::driveWindowLifetime()
 
     // The drive window closes while the view shows it.
     f.Show(GroupClock);
-    QCOMPARE(f.Comm->ScanList.Count(), 8);
+    QCOMPARE(f.Comm->PollingList().Count(), 8);
     f.Drive->CloseWindow();
     QTRY_VERIFY(f.View->DeviceForm.isNull());
     QVERIFY(!f.View->isVisible());
-    QVERIFY(f.Comm->ScanList.Empty());
+    QVERIFY(f.Comm->PollingList().Empty());
     const qint16 late = 1;
     f.View->OnReadReply(Node, 802, 1, &late);   // a late reply touches nothing
     f.View->ParameterConfigDataUpdateTimerTimer();
@@ -734,8 +732,8 @@ void TestParameterConfigForm::movesToAnotherDriveWindow()
     f.View->ShowFor(other, false);
     QCOMPARE(f.View->DeviceForm.data(), other);
     QCOMPARE(f.View->windowTitle(), QStringLiteral("Parameter View/Edit - Drive2(Node 7)"));
-    QCOMPARE(f.Comm->ScanList.Count(), 12);
-    QCOMPARE(int(f.Comm->ScanList[0].Node), 7);
+    QCOMPARE(f.Comm->PollingList().Count(), 12);
+    QCOMPARE(int(f.Comm->PollingList()[0].Node), 7);
 
     // The first drive's edits still go out, but no longer into a buffer this window does not watch.
     f.Comm->Timer1->stop();
@@ -760,7 +758,7 @@ void TestParameterConfigForm::onTheSimulatedLine()
     // Tuesday 14:05:20; 07:45.
     sim.SetRegisters(Node, 802, {quint16((5 << 10) | 200), quint16((3 << 5) | 14), quint16(45 << 10), 32 + 7, 0, 0,
                                  42, 0, 7});
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Comm->Busy, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
     f.Show(GroupClock);
     f.Comm->UsePresetMultiple = false;
 

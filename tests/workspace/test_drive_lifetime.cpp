@@ -63,8 +63,8 @@ void TestDriveLifetime::MonitorAndPoll()
 int TestDriveLifetime::PollingEntriesOf(int node) const
 {
     int count = 0;
-    for (int i = 0; i < CommunicationInterface->ScanList.Count(); ++i) {
-        const t_scanlist& entry = CommunicationInterface->ScanList[i];
+    for (int i = 0; i < CommunicationInterface->PollingList().Count(); ++i) {
+        const t_scanlist& entry = CommunicationInterface->PollingList()[i];
         if (entry.Node == node && entry.RequesterId == ridCustomMonitor)
             ++count;
     }
@@ -88,7 +88,7 @@ void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
     QCOMPARE(left.Data->Value, B->Cell(16)->Value);
     QCOMPARE(PollingEntriesOf(1), 0);
     QCOMPARE(PollingEntriesOf(2), 1);
-    QCOMPARE(CommunicationInterface->ScanList.Count(), 2);
+    QCOMPARE(CommunicationInterface->PollingList().Count(), 2);
     QCOMPARE(QuillonMainForm->MDIClient->subWindowList().size(), 1);
 
     // The workspace written now names only what is left.
