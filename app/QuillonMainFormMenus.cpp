@@ -320,7 +320,10 @@ void TQuillonMainForm::FillWindowList()
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         ++number;
-        QAction* item = WindowMenuItem->addAction(QStringLiteral("&%1 %2").arg(number).arg(window->windowTitle()));
+        // A drive name is shown as it is: its "&" marks no shortcut.
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = WindowMenuItem->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
         item->setProperty(WindowListProperty, true);
         item->setCheckable(true);
         item->setChecked(window == MDIClient->activeSubWindow());

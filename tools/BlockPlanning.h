@@ -4,6 +4,8 @@
 // registers, one Modbus request each. Plain functions over cells and
 // addresses, so every tool (view, monitor, reports, parameter-set transfers)
 // shares one rule.
+#include "Modbus.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -49,7 +51,7 @@ QString RegistersValueText(const TParameterRegisters& registers, int languageSlo
 
 // One request of the Modbus engine carries at most 8 registers, whatever a
 // DPF protocol text asks for ("Modbus70000").
-constexpr int MaxBlockRegisters = 8;
+constexpr int MaxBlockRegisters = MaxRequestRegisters;
 
 // A block size from the DPF kept to what one request can carry: 1 to 8.
 int ClampBlockSize(int maxRegsPerBlock);

@@ -4,6 +4,7 @@
 // DPF files, the cache of loaded DPF definitions, the recent workspaces and the
 // parameter monitor's selection.
 #include "DPFRegistryType.h"
+#include "Modbus.h"
 #include "MonitorEntry.h"
 
 #include <QObject>
@@ -24,8 +25,8 @@ public:
     static constexpr int MaxDevices = 32;
     static constexpr int HistorySize = 6;
     // Modbus node addresses a drive can answer to (0 is the broadcast).
-    static constexpr int FirstNodeAddress = 1;
-    static constexpr int LastNodeAddress = 247;
+    static constexpr int FirstNodeAddress = MinNodeAddress;
+    static constexpr int LastNodeAddress = MaxNodeAddress;
 
     TProjectDatabase();
     ~TProjectDatabase();

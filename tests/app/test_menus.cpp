@@ -301,6 +301,39 @@ private Q_SLOTS:
         QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
     }
 
+    void commStatusShowsALostPort()
+    {
+        CommunicationInterface->SetComPort(7);
+        CommunicationInterface->SetBaudRate(19200);
+        CommunicationInterface->SetParity(QStringLiteral("Odd"));
+        CommunicationInterface->SetTimeoutMs(500);
+        Q_EMIT CommunicationInterface->PortLost();
+        QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500 (port lost)"));
+        Q_EMIT CommunicationInterface->PortOpened();
+        QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
+    }
+
+    void queueOverflowShowsItsBox()
+    {
+        Responder().AnswerBox(mrOk);
+        Q_EMIT CommunicationInterface->QueueOverflowed();
+        QCOMPARE(Responder().Boxes.size(), 1);
+        QCOMPARE(Responder().Boxes[0].Text, QStringLiteral("Message Queue Overflow"));
+        QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Error"));
+        QCOMPARE(Responder().Boxes[0].Icon, platform::TMsgIcon::None);
+        QCOMPARE(Responder().Boxes[0].Buttons, int(platform::mbOK));
+    }
+
+    void windowListShowsAnAmpersandLiterally()
+    {
+        App->AddDrive(QStringLiteral("Pump & Fan"), 1);
+        Q_EMIT Form->WindowMenuItem->aboutToShow();
+        QStringList texts;
+        for (QAction* item : Form->WindowMenuItem->actions())
+            texts << item->text();
+        QVERIFY2(texts.contains(QStringLiteral("&1 Pump && Fan (NODE 1)")), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
     void itemsStartTheirCommands()
     {
         QList<QPair<QString, QObject*>> calls;

@@ -282,9 +282,15 @@ void TestCommunicationProperties::okWhenThePortCannotOpenKeepsTheDialog()
 void TestCommunicationProperties::openPortShowsTheDialogUntilThePortOpens()
 {
     F->Line->OpenFailures = 1;
+    F->Comm->AddScanItem(5, 100, 1000, 105);
     QSignalSpy changed(F->Comm.get(), &TCommunicationInterface::PortSettingsChanged);
     TScriptedResponder responder;
-    responder.AnswerDialog([](QDialog* dialog) {
+    responder.AnswerDialog([this](QDialog* dialog) {
+        // Nothing goes out while the dialog runs: no poll, no request.
+        F->Comm->Timer1Timer();
+        F->Comm->ReadHoldingRegisters(1, 1, 1, 112);
+        QVERIFY(F->Line->Sent.isEmpty());
+        QCOMPARE(F->Line->Opens, 0);
         Select(dialog->findChild<QListWidget*>("BaudRateListBox"), "4800");
         Select(dialog->findChild<QListWidget*>("ComPortListBox"), "COM12 Available");
         dialog->findChild<QPushButton*>("CommPropOKButton")->click();
@@ -296,6 +302,7 @@ void TestCommunicationProperties::openPortShowsTheDialogUntilThePortOpens()
     QCOMPARE(F->Comm->GetComPort(), 12);
     QCOMPARE(F->Line->Opens, 1);
     QCOMPARE(F->Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
+    QTRY_COMPARE(F->Log, QStringList{"112 error 1 1 1: 65536"});
 }
 
 void TestCommunicationProperties::openPortRaisesWhenStillClosedAfterCancel()
