@@ -323,7 +323,7 @@ private Q_SLOTS:
             QCOMPARE(box.Icon, TMsgIcon::Error);
         }
         QVERIFY(!Dialog->ScanActive());
-        QTest::qWait(50);
+        QVERIFY2(CommunicationInterface->IsLineFree(), "a request would hold the line at once");
         QVERIFY(F->Line->Requests.isEmpty());
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), TDriveLineFixture::UserTimeoutMs);
     }

@@ -710,7 +710,7 @@ private Q_SLOTS:
         // The user says No: nothing is sent.
         Responder().AnswerBox(platform::mrNo);
         Main->ToolsFactoryResetItemClick();
-        QTest::qWait(50);
+        QVERIFY2(CommunicationInterface->IsLineFree(), "a request would hold the line at once");
         QVERIFY(F->Line->Requests.isEmpty());
 
         // A drive without a factory-reset entry.
@@ -771,7 +771,6 @@ private Q_SLOTS:
         if (reported)
             Responder().AnswerBox(platform::mrOk);
         QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
-        QTest::qWait(20);
         QCOMPARE(F->Line->Requests.size(), 1);
         QVERIFY(Main->PendingFactoryResets.empty());
         if (!reported) {

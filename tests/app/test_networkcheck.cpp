@@ -306,7 +306,7 @@ private Q_SLOTS:
 
         // The read of node 1 ends (retries, then the late answer) after the
         // window closed: no drive, node 2 is never probed, no box.
-        QTest::qWait(800);
+        QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
         QCOMPARE(ProbedNodes(), QList<int>{1});
         QCOMPARE(ProjectDB->DeviceCount, 0);
         QCOMPARE(form->Cell(1, 1), QString());
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(run.Status, QString());
         QCOMPARE(NetworkCheckIndicatorForm->Cell(0, 0), QStringLiteral("Node"));
         QCOMPARE(NetworkCheckIndicatorForm->Cell(1, 0), QStringLiteral("Status"));
-        QTest::qWait(200);
+        QVERIFY2(CommunicationInterface->IsLineFree(), "a probe would hold the line at once");
         QVERIFY(Line->Requests.isEmpty());
     }
 };

@@ -239,9 +239,8 @@ void TestDebugCommunication::badEntryIsRefusedAndNothingIsSent()
     QCOMPARE(responder.Boxes[0].Caption, QStringLiteral("Error"));
     QCOMPARE(responder.Boxes[0].Icon, platform::TMsgIcon::Warning);
     QCOMPARE(Form->ResultsEditBox->text(), QString());
-    QTest::qWait(150);
+    QVERIFY2(Comm->IsLineFree(), "a request would hold the line at once");
     QCOMPARE(Line->AllReceived.toHex(' '), QByteArray());
-    QVERIFY(Comm->IsLineFree());
 }
 
 void TestDebugCommunication::writeFollowsTheProgramWideWriteMode()

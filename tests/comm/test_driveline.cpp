@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -210,9 +211,7 @@ void TestDriveLine::pollingCycles()
     for (int address = 100; address <= 104; ++address)
         F->Comm->RemoveScanItem(5, qint16(address), 105);
     QTRY_VERIFY_WITH_TIMEOUT(F->Comm->IsLineFree(), Patience);
-    const qsizetype requests = Sim->Requests.size();
-    QTest::qWait(300);
-    QCOMPARE(Sim->Requests.size(), requests);
+    QVERIFY2(!F->Comm->Timer1->isActive(), "no next cycle is due");
 }
 
 QTEST_GUILESS_MAIN(TestDriveLine)

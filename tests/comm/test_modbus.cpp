@@ -269,7 +269,7 @@ void TestModbus::abandonedTransactionNeverDispatches()
     e.Line.FailWrites = true;
     e.Modbus.SendRequest(3, 5, 996, 3, nullptr, 105);
     e.Modbus.Abandon();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // the deferred failure would come now
     QVERIFY(e.Client.Results.isEmpty());
 }
 
