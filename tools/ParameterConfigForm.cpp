@@ -178,13 +178,14 @@ void TParameterConfigForm::RegisterRequester()
     if (!CommunicationInterface)
         return;
     TRequesterHandlers handlers;
-    handlers.ReadReply = [this](quint16 node, quint16 address, quint16 count, const qint16* values) {
-        OnReadReply(node, address, count, values);
+    handlers.IdentifiedReadReply = [this](const TRequestIdentity& request, const qint16* values) {
+        OnReadReply(request.Node, request.Address, request.Count, values);
     };
-    handlers.Error = [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-        OnError(node, address, count, code, text);
+    handlers.IdentifiedError = [this](const TRequestIdentity& request, int code, const QString& text) {
+        OnError(request.Node, request.Address, request.Count, code, text);
+        Writer->OnError(request);
     };
-    handlers.WriteReply = [this] { OnWriteReply(); };
+    handlers.IdentifiedWriteReply = [this](const TRequestIdentity& request) { Writer->OnWriteReply(request); };
     CommunicationInterface->RegisterRequester(ridParameterConfig, this, std::move(handlers));
 }
 
@@ -621,12 +622,6 @@ void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Co
 void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
 {
     RecordResult(Node, Address, Count, nullptr, ErrorCode);
-    Writer->OnError(Node, Address, Count);
-}
-
-void TParameterConfigForm::OnWriteReply()
-{
-    Writer->OnWriteReply();
 }
 
 // --- Editing --------------------------------------------------------------------

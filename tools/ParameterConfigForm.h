@@ -72,10 +72,10 @@ public:
     bool ParameterConfigTreeViewEditing() const { return false; }
     void ParamOnline_OfflineToolButtonClick();
 
-    // Results of requester 105.
+    // Results of requester 105 for the shown cells (the results of its writes
+    // also go to the view's TParameterWriter).
     void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
     void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
-    void OnWriteReply();
 
     // --- What the window shows ------------------------------------------
     // The buffer cell a grid row carries (row from 1), or null.

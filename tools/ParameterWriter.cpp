@@ -15,7 +15,6 @@ void TParameterWriter::Write(TQuillonDeviceForm* Drive, quint16 Address, int Cou
     if (!Drive || !Drive->Device || !Values)
         return;
     TPendingWrite write;
-    write.Serial = ++LastSerial;
     write.Drive = Drive;
     write.Cell = StoreInto;
     write.Node = quint16(Drive->Device->NodeAddress);
@@ -27,22 +26,18 @@ void TParameterWriter::Write(TQuillonDeviceForm* Drive, quint16 Address, int Cou
         SendNext();
 }
 
-void TParameterWriter::OnError(quint16 Node, quint16 Address, quint16 Count)
+void TParameterWriter::OnError(const TRequestIdentity& Request)
 {
-    if (Pending.empty())
+    if (Pending.empty() || Pending.front().InFlight == 0 || Request.Serial != Pending.front().RequestSerial)
         return;
     // A failed write ends its value: the registers after it are not written.
-    const TPendingWrite& front = Pending.front();
-    if (front.InFlight > 0 && Node == front.Node && Address == front.Address + front.Acknowledged
-        && Count == front.InFlight) {
-        Pending.pop_front();
-        SendNext();
-    }
+    Pending.pop_front();
+    SendNext();
 }
 
-void TParameterWriter::OnWriteReply()
+void TParameterWriter::OnWriteReply(const TRequestIdentity& Request)
 {
-    if (Pending.empty() || Pending.front().InFlight == 0)
+    if (Pending.empty() || Pending.front().InFlight == 0 || Request.Serial != Pending.front().RequestSerial)
         return;
     TPendingWrite& front = Pending.front();
     front.Acknowledged += front.InFlight;
@@ -85,8 +80,9 @@ void TParameterWriter::DriveWindowLetGo(const TQuillonDeviceForm* Drive)
 
 // Sends the next part of the first waiting write: all its remaining registers
 // in one function-16 request, or the next one alone while writes go as
-// function 6. One write is on the line at a time, so each acknowledgement
-// belongs to the write in front.
+// function 6. One write is on the line at a time; its result is the one with
+// the serial of its request (a full queue or a lost port end it like any
+// other failure).
 void TParameterWriter::SendNext()
 {
     while (!Pending.empty() && CommunicationInterface) {
@@ -99,24 +95,10 @@ void TParameterWriter::SendNext()
             continue;
         }
         TCommunicationInterface& ci = *CommunicationInterface;
-        const int count = ci.UsePresetMultiple ? remaining : 1;
-        front.InFlight = count;
-        const quint64 serial = front.Serial;
-        const quint16 address = quint16(front.Address + front.Acknowledged);
-        const qint16* values = front.Values.data() + front.Acknowledged;
-        // The request may open the port or show a message: results can come in
-        // before it returns, and the write may be gone already.
-        auto dropFront = [this, serial] {
-            if (!Pending.empty() && Pending.front().Serial == serial)
-                Pending.pop_front();
-        };
-        try {
-            ci.PresetHoldingRegisters(front.Node, address, quint16(count), values, RequesterId);
-        } catch (...) {
-            dropFront();
-            throw;
-        }
-        // A request dropped by a full queue ends in an error like any other.
+        front.InFlight = ci.UsePresetMultiple ? remaining : 1;
+        front.RequestSerial = ci.PresetHoldingRegisters(front.Node, quint16(front.Address + front.Acknowledged),
+                                                        quint16(front.InFlight),
+                                                        front.Values.data() + front.Acknowledged, RequesterId);
         return;
     }
 }

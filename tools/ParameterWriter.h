@@ -5,6 +5,7 @@
 // multi-register value is written register by register, each acknowledged
 // before the next. The tool forwards the write results of its requester code.
 #include "BlockPlanning.h"
+#include "CommunicationInterface.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,9 +26,10 @@ public:
     void Write(TQuillonDeviceForm* Drive, quint16 Address, int Count, const qint16* Values,
                TPARAMETER_DATA* StoreInto);
 
-    // The write-acknowledgement and error results of the requester code.
-    void OnWriteReply();
-    void OnError(quint16 Node, quint16 Address, quint16 Count);
+    // The write-acknowledgement and error results of the requester code;
+    // only the result of the request on the line counts.
+    void OnWriteReply(const TRequestIdentity& Request);
+    void OnError(const TRequestIdentity& Request);
 
     // The tool now shows another drive window and no longer hears when the
     // buffers of the others go: their writes still go out but store nothing.
@@ -42,7 +44,6 @@ public:
 
 private:
     struct TPendingWrite {
-        quint64 Serial = 0;
         QPointer<TQuillonDeviceForm> Drive;
         TPARAMETER_DATA* Cell = nullptr;   // null: store nothing
         quint16 Node = 0;
@@ -51,11 +52,11 @@ private:
         std::array<qint16, MaxBlockRegisters> Values{};
         int Acknowledged = 0;              // registers written so far
         int InFlight = 0;                  // registers of the request on the line, 0 before it is sent
+        quint32 RequestSerial = 0;         // the request on the line
     };
 
     void SendNext();
 
     int RequesterId;
     std::deque<TPendingWrite> Pending;
-    quint64 LastSerial = 0;
 };

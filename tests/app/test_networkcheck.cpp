@@ -43,7 +43,8 @@ class TestNetworkCheck : public QObject {
 
     // Runs the window modally in a mode and takes a picture of it once the run
     // has ended (or, with waitForEnd false, at once), then presses its button.
-    TRun Run(int mode, bool waitForEnd = true)
+    // ScriptInside answers the dialogs that come up while the window runs.
+    TRun Run(int mode, bool waitForEnd = true, const std::function<void()>& ScriptInside = {})
     {
         TRun run;
         TNetworkCheckIndicatorForm* form = NetworkCheckIndicatorForm;
@@ -65,6 +66,8 @@ class TestNetworkCheck : public QObject {
             run.Status = form->StatusText();
             form->NetworkCheckOKCancelButton->click();
         });
+        if (ScriptInside)
+            ScriptInside();
         form->Mode = mode;
         const int result = form->ShowModal();
         if (result != platform::mrOk)
@@ -408,18 +411,27 @@ private Q_SLOTS:
         registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM40"), QStringLiteral("/nonexistent/ttyQ0"));
         QVERIFY(registry.Save());
         QVERIFY_THROWS_EXCEPTION(platform::ESerialPortError, CommunicationInterface->SetComPort(40));
+        // The port's own settings dialog comes up once (left with Cancel), its
+        // second failure is shown, and the run says that it stopped.
+        Responder().AnswerBox(platform::mrOk);
         Responder().AnswerBox(platform::mrOk);
 
-        const TRun run = Run(mode);
+        const TRun run = Run(mode, true, [this] {
+            Responder().AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
+        });
 
         QCOMPARE(run.Statuses, statuses);
         QCOMPARE(run.Button, QStringLiteral("OK"));
         QCOMPARE(run.Status, status);
-        QCOMPARE(Responder().Boxes.size(), 1);
-        QCOMPARE(Responder().Boxes[0].Text,
-                 QStringLiteral("The COM port COM40 (/nonexistent/ttyQ0) could not be opened.\n") + stopped);
-        QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Error"));
-        QCOMPARE(Responder().Boxes[0].Icon, platform::TMsgIcon::Error);
+        QCOMPARE(Responder().DialogNames.count(QStringLiteral("CommunicationProperties")), 1);
+        QCOMPARE(Responder().Boxes.size(), 2);
+        const auto stop = std::find_if(Responder().Boxes.cbegin(), Responder().Boxes.cend(), [](const auto& box) {
+            return box.Text.startsWith(QStringLiteral("The COM port COM40"));
+        });
+        QVERIFY(stop != Responder().Boxes.cend());
+        QCOMPARE(stop->Text, QStringLiteral("The COM port COM40 (/nonexistent/ttyQ0) could not be opened.\n") + stopped);
+        QCOMPARE(stop->Caption, QStringLiteral("Error"));
+        QCOMPARE(stop->Icon, platform::TMsgIcon::Error);
         QCOMPARE(NetworkCheckIndicatorForm->DetectedCount, 0);
         QCOMPARE(NetworkCheckIndicatorForm->UnidentifiedCount, 0);
         QCOMPARE(ProjectDB->DeviceCount, drives);
