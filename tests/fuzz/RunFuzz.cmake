@@ -1,14 +1,17 @@
-# Runs the DPF fuzzer for a bounded time on a fresh copy of the seed corpus.
-# -D FUZZER=<executable> -D WORK=<folder> -D SEEDS="<folder>;<folder>" -D SECONDS=<n>
+# Runs a fuzz target for a bounded time on a fresh copy of its seed corpus.
+# -D FUZZER=<executable> -D WORK=<folder> -D SEEDS="<folder>;<folder>" -D SECONDS=<n> -D MAX_LEN=<bytes>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
 foreach(seeds IN LISTS SEEDS)
-  file(GLOB files ${seeds}/*.dpf)
-  file(COPY ${files} DESTINATION ${WORK}/corpus)
+  file(GLOB files LIST_DIRECTORIES false ${seeds}/*)
+  list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")
+  if(files)
+    file(COPY ${files} DESTINATION ${WORK}/corpus)
+  endif()
 endforeach()
-execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=16384 -timeout=10
-                        -artifact_prefix=${WORK}/ ${WORK}/corpus
+execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=10 -rss_limit_mb=4096
+                        -print_final_stats=1 -artifact_prefix=${WORK}/ ${WORK}/corpus
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the DPF fuzzer failed (${result}); the crashing input is in ${WORK}")
+  message(FATAL_ERROR "${FUZZER} failed (${result}); the input that failed it is in ${WORK}")
 endif()
