@@ -16,12 +16,10 @@ struct TRegistryFixture {
     {
         EnsureFuzzApplication();
         Path = Dir.filePath(QStringLiteral("Registry.ini"));
-        SavedPath = Dir.filePath(QStringLiteral("Saved.ini"));
         qputenv("QUILLON_REGISTRY", Path.toLocal8Bit());
     }
     QTemporaryDir Dir;
     QString Path;
-    QString SavedPath;
     TClosingResponder Responder;
 };
 
