@@ -82,7 +82,11 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     Create(DPFRegistryForm, main);
     Create(NetworkCheckIndicatorForm, main);
     Create(SplashScreenForm, main);
-    Create(DefaultOperateControlPanel, main);
+    Create(DefaultOperateControlPanel, main)->Host = main->ToolHost;
+    main->ToolWindows.ShowControlCenter = [](TQuillonDeviceForm* form) {
+        if (DefaultOperateControlPanel)
+            DefaultOperateControlPanel->ShowFor(form);
+    };
     Create(CustomMonitorForm, main);
     Create(NetworkParameterSelectionDialog, main);
     Create(FaultLogInterfaceForm, main);

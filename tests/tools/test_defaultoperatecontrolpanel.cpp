@@ -1,0 +1,750 @@
+// The control center on a drive at node 5 of a simulated drive line: the
+// opening chain over DPF variants with its exact requests and end states,
+// the read-modify-write values, the bar scales, the closing chain in its
+// cases, the lamp rules, the commands and frequency chains, and the drive
+// window going away while the window runs.
+#include "../app/AppFixture.h"
+#include "BarGraph.h"
+#include "CommunicationInterface.h"
+#include "DefaultOperateControlPanel.h"
+#include "DPFDefinition.h"
+#include "ParameterData.h"
+#include "SimulatedDriveLine.h"
+#include "TextConstants.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+constexpr int Node = 5;
+constexpr int Patience = 10000;   // ms a result may take on a loaded machine
+
+const QString InitFailed =
+    QStringLiteral("Control Panel was unable to be initialized\nbecause communication conflicts occurred!");
+
+// Registers of the sample drive's [Operate] parameters.
+constexpr int RegMaxFreq = 405, RegNomCurrent = 506, RegCommand = 601, RegStatus = 602, RegFreq1 = 603,
+              RegFreq2 = 604, RegIni1 = 605, RegIni2 = 606;
+
+// The polling runs of the [Operate] registers (201-202, 210, 601-604): the
+// chains' frames are the others.
+const QStringList PollFrames = {QStringLiteral("050300c80002"), QStringLiteral("050300d10001"),
+                                QStringLiteral("050302580004")};
+
+QString Word(int value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+// Frames as hex without their CRC; the wire carries the address minus one.
+QString Read(int address)
+{
+    return QStringLiteral("0503") + Word(address - 1) + QStringLiteral("0001");
+}
+
+QString Write(int address, int value)
+{
+    return QStringLiteral("0506") + Word(address - 1) + Word(value);
+}
+
+QColor Blue() { return QColor(0, 0, 255); }
+QColor Lime() { return QColor(0, 255, 0); }
+QColor Face() { return TDefaultOperateControlPanel::ButtonFace(); }
+
+using TRegisters = QList<QPair<int, int>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TRegisters)
+
+// The program's windows with their communication interface on a simulated
+// line, a drive window at node 5 and the control center.
+class TPanelFixture {
+public:
+    explicit TPanelFixture(const QString& fixture = QString())
+    {
+        AppInterface = CommunicationInterface;
+        QFile registry(App.Folder.RegistryPath);
+        if (registry.open(QIODevice::Append))
+            registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim.SlavePath()).toUtf8());
+        registry.close();
+        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+        Comm->SetComPort(1);
+        Comm->SetTimeoutMs(100);
+        CommunicationInterface = Comm.get();
+        Comm->OpenPort();
+        ProjectDB->Online = true;
+        Drive = AddDrive(QStringLiteral("Drive1"), fixture);
+        Panel = DefaultOperateControlPanel;
+    }
+
+    ~TPanelFixture()
+    {
+        if (Panel && Panel->isVisible()) {
+            Panel->SequenceState = cpsCloseDone;
+            App.Responder->AnswerBox(platform::mrOk);
+            Panel->done(platform::mrCancel);
+        }
+        CommunicationInterface = AppInterface;
+    }
+
+    // A drive window at node 5 for the sample DPF or a fixture, every
+    // register of its buffer on the simulated drive with its default.
+    TQuillonDeviceForm* AddDrive(const QString& name, const QString& fixture, int node = Node)
+    {
+        QString dpf;
+        if (!fixture.isEmpty()) {
+            dpf = App.Folder.Path(QStringLiteral("DPF/") + fixture);
+            QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + fixture, dpf);
+        }
+        TQuillonDeviceForm* form = App.AddDrive(name, qint16(node), dpf);
+        for (int i = 1; i <= form->ParameterCount; ++i)
+            if (const TPARAMETER_DATA* cell = form->Cell(i))
+                Sim.Drive(node).Registers[cell->Parameter->ModbusAddress] = cell->Parameter->Default;
+        return form;
+    }
+
+    void Set(const TRegisters& registers)
+    {
+        for (const auto& [address, value] : registers)
+            Sim.Drive(Node).Registers[address] = quint16(value);
+    }
+
+    TPARAMETER_DATA* Cell(int number) const { return Drive->Cell(Drive->FindParameterByNumber(number)); }
+
+    // The frames of the chains and commands since frame From, without the
+    // polling reads; with Retransmissions false a repeated frame counts once.
+    QStringList ChainFrames(qsizetype from = 0, bool retransmissions = false) const
+    {
+        QStringList frames;
+        for (qsizetype k = from; k < Sim.Requests.size(); ++k) {
+            const QString frame = QString::fromLatin1(Sim.Requests[k].Frame.chopped(2).toHex());
+            if (!PollFrames.contains(frame) && (retransmissions || frames.isEmpty() || frames.last() != frame))
+                frames.append(frame);
+        }
+        return frames;
+    }
+    QStringList CommandFrames(qsizetype from) const { return ChainFrames(from, true); }
+
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : App.Responder->Boxes)
+            texts.append(box.Text);
+        return texts;
+    }
+
+    // Opens the control center and waits until it runs.
+    void OpenRunning()
+    {
+        Panel->ShowFor(Drive);
+        QTRY_COMPARE_WITH_TIMEOUT(Panel->SequenceState, int(cpsRunning), Patience);
+    }
+
+    // Under PC control: the status register says so and a tick has shown it.
+    void TakePCControl()
+    {
+        Cell(50)->Value = 0x0020;
+        Cell(50)->Status = 0;
+        Panel->ControlPanelTimerTimer();
+        QVERIFY(Panel->PCControlActive);
+    }
+
+    // Waits until the command chain and the clicks queued behind it are done.
+    void WaitForCommands()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!Panel->CommandInFlight() && Panel->QueuedClickCount() == 0, Patience);
+    }
+
+    TAppFixture App;
+    TSimulatedDriveLine Sim;
+    TCommunicationInterface* AppInterface = nullptr;
+    std::unique_ptr<TCommunicationInterface> Comm;
+    TQuillonDeviceForm* Drive = nullptr;
+    TDefaultOperateControlPanel* Panel = nullptr;
+};
+
+class TestDefaultOperateControlPanel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void openingChain_data();
+    void openingChain();
+    void readModifyWrite_data();
+    void readModifyWrite();
+    void barScaling_data();
+    void barScaling();
+    void closingWhileRunning_data();
+    void closingWhileRunning();
+    void closingWithoutCloseItemsClosesAtOnce();
+    void closingDuringTheOpeningChain();
+    void lampTickRules_data();
+    void lampTickRules();
+    void valueBoxesAndStatusBar();
+    void commandsOneAfterAnother();
+    void frequencyChains();
+    void openedFromTheToolsMenuStaysOnItsDrive();
+    void driveWindowGoesWhileRunning_data();
+    void driveWindowGoesWhileRunning();
+    void reopeningOnADriveWithoutScaleItems();
+};
+
+void TestDefaultOperateControlPanel::initTestCase()
+{
+    QVERIFY(TSimulatedDriveLine().IsValid());
+}
+
+void TestDefaultOperateControlPanel::openingChain_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<TRegisters>("registers");
+    QTest::addColumn<int>("missingRegister");     // the drive answers it with exception 2
+    QTest::addColumn<QString>("silentFrom");      // the drive falls silent at this request
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<TRegisters>("after");        // registers of the drive afterwards
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("iniCell");             // the first INI_WRITE cell afterwards, -1 unchecked
+
+    const TRegisters sample = {{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegIni1, 0x0100}, {RegIni2, 0}};
+    const QStringList failed = {InitFailed, txt::ControlCenterStopNotice};
+
+    QTest::newRow("no scale or write items: running without a request")
+        << QStringLiteral("operate_no_scales.dpf") << TRegisters{} << 0 << QString() << QStringList{}
+        << int(cpsRunning) << TRegisters{} << QStringList{} << -1;
+    QTest::newRow("sample: both scales read, two INI_WRITE items read and written")
+        << QString() << sample << 0 << QString()
+        << QStringList{Read(RegMaxFreq), Read(RegNomCurrent), Read(RegIni1), Write(RegIni1, 0x14), Read(RegIni2),
+                       Write(RegIni2, 1)}
+        << int(cpsRunning) << TRegisters{{RegIni1, 0x14}, {RegIni2, 1}} << QStringList{} << 0x0100;
+    QTest::newRow("four INI_WRITE_1 lines: the first three")
+        << QStringLiteral("operate_four_ini.dpf")
+        << TRegisters{{RegMaxFreq, 12001}, {RegNomCurrent, 0}, {RegIni1, 0x1234}, {RegIni2, 0xF0},
+                      {RegFreq1, 3000}, {RegFreq2, 777}}
+        << 0 << QString()
+        << QStringList{Read(RegMaxFreq), Read(RegNomCurrent), Read(RegIni1), Write(RegIni1, 0xEDFA), Read(RegIni2),
+                       Write(RegIni2, 1), Read(RegFreq1), Write(RegFreq1, 3000)}
+        << int(cpsRunning) << TRegisters{{RegIni1, 0xEDFA}, {RegIni2, 1}, {RegFreq1, 3000}, {RegFreq2, 777}}
+        << QStringList{} << 0x1234;
+    QTest::newRow("the first INI read fails")
+        << QString() << sample << RegIni1 << QString()
+        << QStringList{Read(RegMaxFreq), Read(RegNomCurrent), Read(RegIni1)} << int(cpsInitFailed)
+        << TRegisters{{RegIni2, 0}} << failed << -1;
+    QTest::newRow("the second INI read times out")
+        << QString() << sample << 0 << Read(RegIni2)
+        << QStringList{Read(RegMaxFreq), Read(RegNomCurrent), Read(RegIni1), Write(RegIni1, 0x14), Read(RegIni2)}
+        << int(cpsInitFailed) << TRegisters{{RegIni1, 0x14}} << failed << 0x0100;
+    QTest::newRow("the MAXFREQ read times out")
+        << QString() << sample << 0 << Read(RegMaxFreq) << QStringList{Read(RegMaxFreq)} << int(cpsInitFailed)
+        << TRegisters{{RegIni1, 0x0100}} << failed << -1;
+}
+
+void TestDefaultOperateControlPanel::openingChain()
+{
+    QFETCH(QString, fixture);
+    QFETCH(TRegisters, registers);
+    QFETCH(int, missingRegister);
+    QFETCH(QString, silentFrom);
+    QFETCH(QStringList, frames);
+    QFETCH(int, state);
+    QFETCH(TRegisters, after);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, iniCell);
+
+    TPanelFixture f(fixture);
+    f.Set(registers);
+    if (missingRegister)
+        f.Sim.Drive(Node).Registers.erase(missingRegister);
+    if (!silentFrom.isEmpty()) {
+        QObject::connect(&f.Sim, &TSimulatedDriveLine::RequestReceived, &f.Sim, [&f, silentFrom](const QByteArray& frame) {
+            if (QString::fromLatin1(frame.chopped(2).toHex()) == silentFrom)
+                f.Sim.Drive(Node).Silent = true;
+        });
+    }
+    for (int k = 0; k < boxes.size(); ++k)
+        f.App.Responder->AnswerBox(platform::mrOk);
+
+    f.Panel->ShowFor(f.Drive);
+    QVERIFY(!f.Panel->PCControlCmdButton->isEnabled() || f.Panel->SequenceState == cpsRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Panel->SequenceState, state, Patience);
+    if (state == cpsInitFailed)
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+    QCOMPARE(f.ChainFrames(), frames);
+    for (const auto& [address, value] : after)
+        QCOMPARE(f.Sim.Register(Node, address), quint16(value));
+    QCOMPARE(f.BoxTexts(), boxes);
+    // The cell of an INI_WRITE item keeps the value read, not the one written.
+    if (iniCell >= 0)
+        QCOMPARE(f.Cell(53)->Value, quint16(iniCell));
+
+    if (state == cpsRunning) {
+        QVERIFY(f.Panel->isVisible());
+        QCOMPARE(f.Panel->windowTitle(), QStringLiteral("Control Panel - Drive1 (Node 5)"));
+        QVERIFY(f.Panel->ControlPanelTimer->isActive());
+        QVERIFY(f.Panel->PollList.has_value());
+        QCOMPARE(int(f.Panel->PollList->size()), f.Drive->DPFDefinition->Operate->PolledCount);
+        QCOMPARE(f.Comm->ScanList.Count(), f.Drive->DPFDefinition->Operate->PolledCount);
+        QVERIFY(f.Panel->PCControlCmdButton->isEnabled());
+        QVERIFY(f.Panel->DriveControlCmdButton->isEnabled());
+    } else {
+        QVERIFY(!f.Panel->PollList.has_value());
+        QCOMPARE(f.Comm->ScanList.Count(), 0);
+        QVERIFY(!f.Panel->ControlPanelTimer->isActive());
+    }
+}
+
+void TestDefaultOperateControlPanel::readModifyWrite_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<int>("written");
+    QTest::newRow("mask, bits and invert") << 0x1234 << 0xFF00 << 0x0005 << true << 0xEDFA;
+    QTest::newRow("stop") << 0x0012 << 0xFFF0 << 0x0001 << false << 0x0011;
+    QTest::newRow("stop inverted") << 0x0012 << 0xFFF0 << 0x0001 << true << 0xFFEE;
+    QTest::newRow("mask 0: the bits alone") << 0xFFFF << 0x0000 << 0x0014 << false << 0x0014;
+    QTest::newRow("mask all, no bits: unchanged") << 0x0BB8 << 0xFFFF << 0x0000 << false << 0x0BB8;
+    QTest::newRow("source bits replace the source field") << 0x0523 << 0xF0FF << 0x0300 << false << 0x0323;
+}
+
+void TestDefaultOperateControlPanel::readModifyWrite()
+{
+    QFETCH(int, value);
+    QFETCH(int, mask);
+    QFETCH(int, bits);
+    QFETCH(bool, invert);
+    QFETCH(int, written);
+    QCOMPARE(OperateWriteValue(quint16(value), quint16(mask), quint16(bits), invert), quint16(written));
+}
+
+void TestDefaultOperateControlPanel::barScaling_data()
+{
+    QTest::addColumn<double>("maxFreq");
+    QTest::addColumn<double>("nomCurrent");
+    QTest::addColumn<double>("freqTick");
+    QTest::addColumn<double>("currentScale");
+    QTest::addColumn<double>("currentTick");
+    QTest::newRow("defaults 60 Hz, 50 A") << 60.0 << 50.0 << 10.0 << 100.0 << 25.0;
+    QTest::newRow("120.00 Hz, 7.3 A") << 120.0 << 7.3 << 10.0 << 14.6 << 3.6;
+    QTest::newRow("120.01 Hz") << 120.01 << 7.3 << 15.0 << 14.6 << 3.6;
+    QTest::newRow("180.00 Hz") << 180.0 << 7.3 << 15.0 << 14.6 << 3.6;
+    QTest::newRow("180.01 Hz") << 180.01 << 7.3 << 20.0 << 14.6 << 3.6;
+    QTest::newRow("scale 0") << 0.0 << 0.0 << 10.0 << 0.0 << 0.0;
+    QTest::newRow("negative scales") << -60.0 << -7.3 << 10.0 << -14.6 << -3.7;
+}
+
+void TestDefaultOperateControlPanel::barScaling()
+{
+    QFETCH(double, maxFreq);
+    QFETCH(double, nomCurrent);
+    QFETCH(double, freqTick);
+    QFETCH(double, currentScale);
+    QFETCH(double, currentTick);
+
+    TPanelFixture f;
+    TDefaultOperateControlPanel* panel = f.Panel;
+    panel->MaxFreq = maxFreq;
+    panel->NomCurrent = nomCurrent;
+    panel->ScaleBarGraphs();
+    for (TBarGraph* bar : {panel->OutputFreqBarGraph, panel->CommandFreqBarGraph}) {
+        QCOMPARE(bar->BarScaleMax, maxFreq);
+        QCOMPARE(bar->BarTickSpace(), freqTick);
+    }
+    TBarGraph* current = panel->OutputCurrentBarGraph;
+    QVERIFY(qFuzzyCompare(1.0 + current->BarScaleMax, 1.0 + currentScale));
+    QVERIFY(qFuzzyCompare(1.0 + current->BarTickSpace(), 1.0 + currentTick));
+    QCOMPARE(current->BarHighAlarmValue, nomCurrent);
+    QCOMPARE(current->BarLowAlarmValue, 0.0);
+    QCOMPARE(current->BarSetpointValue, 0.0);
+    QVERIFY(current->BarAlarmMarksEnable);
+    // Every scale draws.
+    for (TBarGraph* bar : {panel->OutputFreqBarGraph, panel->CommandFreqBarGraph, current}) {
+        bar->resize(100, 160);
+        const double value = 42.5;
+        bar->UpdateDynData(&value);
+        QVERIFY(!bar->grab().isNull());
+    }
+}
+
+void TestDefaultOperateControlPanel::closingWhileRunning_data()
+{
+    QTest::addColumn<int>("missingRegister");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("commandRegister");
+    // CL_WRITE_1: register 601, mask 0xFFE8, bits 4; CL_WRITE_2: 606, mask 0, bits 0.
+    QTest::newRow("both CL_WRITE registers")
+        << 0 << QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)} << 0x0004;
+    QTest::newRow("a CL_WRITE register the drive lacks is skipped")
+        << RegIni2 << QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2)} << 0x0004;
+}
+
+void TestDefaultOperateControlPanel::closingWhileRunning()
+{
+    QFETCH(int, missingRegister);
+    QFETCH(QStringList, frames);
+    QFETCH(int, commandRegister);
+
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    if (missingRegister)
+        f.Sim.Drive(Node).Registers.erase(missingRegister);
+    const qsizetype from = f.Sim.Requests.size();
+    f.App.Responder->AnswerBox(platform::mrOk);
+
+    f.Panel->close();
+    // Refused: the closing chain runs first.
+    QVERIFY(f.Panel->isVisible());
+    QCOMPARE(f.Panel->SequenceState, int(cpsCloseWriteRead));
+    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+
+    QCOMPARE(f.Panel->SequenceState, int(cpsCloseDone));
+    QCOMPARE(f.ChainFrames(from), frames);
+    QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(commandRegister));
+    QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
+    QCOMPARE(f.App.Responder->Boxes[0].Caption, txt::Information);
+    QCOMPARE(f.App.Responder->Boxes[0].Icon, platform::TMsgIcon::Information);
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QVERIFY(!f.Panel->PollList.has_value());
+    QVERIFY(!f.Panel->ControlPanelTimer->isActive());
+    QCOMPARE(f.Panel->CommandSlot, -1);
+    QVERIFY(!f.Panel->MaxFreqBinding && !f.Panel->NomCurrentBinding);
+    QCOMPARE(f.Panel->IniWriteCount, 0);
+    for (const auto& binding : f.Panel->ControlSlots)
+        QVERIFY(!binding->Item && !binding->Data);
+}
+
+void TestDefaultOperateControlPanel::closingWithoutCloseItemsClosesAtOnce()
+{
+    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
+    f.OpenRunning();
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QVERIFY(!f.Panel->isVisible());
+    QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.ChainFrames(), QStringList{});
+}
+
+// A close request while the MAXFREQ read is still out: its late reply must
+// not pass for the CL_WRITE read, and no command goes out before running.
+void TestDefaultOperateControlPanel::closingDuringTheOpeningChain()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegCommand, 0x0013}});
+    // Late, but well within the reply time-out, so that the line itself
+    // never mixes up two replies.
+    f.Comm->SetTimeoutMs(3000);
+    f.Sim.Drive(Node).LateReplyMs = 200;
+    f.Panel->ShowFor(f.Drive);
+    QCOMPARE(f.Panel->SequenceState, int(cpsReadMaxFreq));
+    // The MAXFREQ read is on the line, its reply not yet back.
+    QTRY_VERIFY_WITH_TIMEOUT(f.ChainFrames().contains(Read(RegMaxFreq)), Patience);
+    QVERIFY(!f.Panel->PCControlCmdButton->isEnabled());
+    QVERIFY(!f.Panel->DriveControlCmdButton->isEnabled());
+    f.Panel->GeneralCommandButtonClick(f.Panel->StopCmdButton);
+    f.Panel->UpdateFreqCmdClick();
+    QCOMPARE(f.Panel->CommandSlot, -1);
+
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QVERIFY(f.Panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+
+    QCOMPARE(f.ChainFrames(), (QStringList{Read(RegMaxFreq), Read(RegCommand), Write(RegCommand, 0x0004),
+                                           Read(RegIni2), Write(RegIni2, 0)}));
+    QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Panel->SequenceState, int(cpsCloseDone));
+}
+
+void TestDefaultOperateControlPanel::lampTickRules_data()
+{
+    QTest::addColumn<int>("status");           // register 50
+    QTest::addColumn<bool>("pcControl");
+    QTest::addColumn<QColor>("fext1Lamp");
+    QTest::addColumn<QColor>("fext2Lamp");
+    QTest::addColumn<QColor>("driveLamp");     // DRIVE STATUS: PC bit inverted
+    QTest::addColumn<QColor>("forwardLamp");
+    // PC STATUS is bit 5; the source field 0x0F00 holds 0x100 for external 2.
+    QTest::newRow("PC control, external 2, forward") << 0x0121 << true << Face() << Blue() << Face() << Lime();
+    QTest::newRow("drive control: source lamps stay unlit") << 0x0101 << false << Face() << Face() << Blue() << Lime();
+    QTest::newRow("PC control, nothing else") << 0x0020 << true << Blue() << Face() << Face() << Face();
+}
+
+void TestDefaultOperateControlPanel::lampTickRules()
+{
+    QFETCH(int, status);
+    QFETCH(bool, pcControl);
+    QFETCH(QColor, fext1Lamp);
+    QFETCH(QColor, fext2Lamp);
+    QFETCH(QColor, driveLamp);
+    QFETCH(QColor, forwardLamp);
+
+    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    TPARAMETER_DATA* cell = f.Cell(50);
+    cell->Value = quint16(status);
+    cell->Status = 0;
+    p->ControlPanelTimerTimer();
+
+    QCOMPARE(p->PCControlActive, pcControl);
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->PCControlStatusIndicator), pcControl ? Blue() : Face());
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), fext2Lamp);
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->DriveControlStatusIndicator), driveLamp);
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), forwardLamp);
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT1StatusIndicator), fext1Lamp);
+    // Enables follow PC control at the end of the same tick; handing over stays possible.
+    for (QWidget* w : std::initializer_list<QWidget*>{p->FrequencyGroupBox, p->FEXT1RadioButton, p->FREQ1EditBox,
+                                                      p->UpdateFreqCmd, p->FWDCmdButton, p->StopCmdButton,
+                                                      p->REVCmdButton, p->FaultResetCmdButton})
+        QCOMPARE(w->isEnabled(), pcControl);
+    QVERIFY(p->PCControlCmdButton->isEnabled());
+    QVERIFY(p->DriveControlCmdButton->isEnabled());
+    QVERIFY(p->ViewFaultLogButton->isEnabled());
+
+    // A cell whose last read failed keeps every lamp as it was.
+    cell->Value = quint16(~status);
+    cell->Status = 3;
+    p->ControlPanelTimerTimer();
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->DriveControlStatusIndicator), driveLamp);
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), forwardLamp);
+    QCOMPARE(p->PCControlActive, pcControl);
+
+    // Inverted lamp: DRIVE STATUS lights exactly when the PC bit is clear.
+    cell->Status = 0;
+    cell->Value = 0x0000;
+    p->ControlPanelTimerTimer();
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->DriveControlStatusIndicator), Blue());
+}
+
+void TestDefaultOperateControlPanel::valueBoxesAndStatusBar()
+{
+    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    f.Cell(51)->Value = 1234;
+    f.Cell(12)->Value = 4250;   // output frequency, 2 decimals
+    f.Cell(12)->Status = 0;
+    p->ControlPanelTimerTimer();
+    QCOMPARE(p->FREQ1EditBox->text(), f.Cell(51)->Parameter->FormatValue(1234, 0));
+    QCOMPARE(p->OutputFreqBarGraph->Value(), 42.5);
+    QVERIFY(!p->OutputFreqBarGraph->isEnabled());
+    // Filled once: the user's typing stays.
+    p->FREQ1EditBox->setText(QStringLiteral("7.5"));
+    p->ControlPanelTimerTimer();
+    QCOMPARE(p->FREQ1EditBox->text(), QStringLiteral("7.5"));
+
+    // An error of a polled register: shown for this tick and two more.
+    TRequestIdentity request;
+    request.Node = Node;
+    request.Address = RegStatus;
+    request.Count = 1;
+    request.Function = 3;
+    request.RequesterId = ridControlPanel;
+    request.Serial = 0xFFFFFFF0;
+    p->OnError(request, ceTimeout, QString());
+    const QString shown = QStringLiteral("Error Reading or Writing ") + LangText(f.Cell(50)->Parameter->Name) +
+                          QStringLiteral(": ") + TCommunicationInterface::GetErrorText(ceTimeout);
+    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    p->ControlPanelTimerTimer();
+    p->ControlPanelTimerTimer();
+    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    p->ControlPanelTimerTimer();
+    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QString());
+    request.Address = 12345;
+    p->OnError(request, ceTimeout, QString());
+    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QStringLiteral("Error Reading or Writing Parameter"));
+}
+
+// Quick clicks go out one after another, each built from the value the one
+// before left in the register.
+void TestDefaultOperateControlPanel::commandsOneAfterAnother()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
+    f.OpenRunning();
+    f.TakePCControl();
+    f.Cell(49)->Value = 0x0013;
+    const qsizetype from = f.Sim.Requests.size();
+    QTest::mouseClick(f.Panel->StopCmdButton, Qt::LeftButton);
+    QTest::mouseClick(f.Panel->FWDCmdButton, Qt::LeftButton);
+    QTest::mouseClick(f.Panel->DriveControlCmdButton, Qt::LeftButton);
+    f.WaitForCommands();
+    // Stop: (0x13 & 0xFFF8) | 4; Forward: (0x14 & 0xFFF8) | 1; Drive Control: 0x11 & 0xFFEF.
+    QCOMPARE(f.CommandFrames(from),
+             (QStringList{Write(RegCommand, 0x0014), Write(RegCommand, 0x0011), Write(RegCommand, 0x0001)}));
+    QCOMPARE(f.Cell(49)->Value, quint16(0x0001));
+    QCOMPARE(f.Panel->CommandSlot, -1);
+}
+
+void TestDefaultOperateControlPanel::frequencyChains()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
+    f.OpenRunning();
+    f.TakePCControl();
+    TDefaultOperateControlPanel* p = f.Panel;
+    f.Cell(49)->Value = 0x0013;
+    p->FREQ1EditBox->setText(QStringLiteral("12.34"));
+    p->FREQ2EditBox->setText(QStringLiteral("23.45"));
+    p->FEXT1RadioButton->setChecked(true);
+    p->LastFrequencySelection = nullptr;
+
+    // First press: the source alone; second: FREQ1, FREQ2, then the source.
+    qsizetype from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from), QStringList{Write(RegCommand, 0x0013)});
+    from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from),
+             (QStringList{Write(RegFreq1, 1234), Write(RegFreq2, 2345), Write(RegCommand, 0x0013)}));
+
+    // A second text that is no number stops the chain after FREQ1.
+    p->FREQ2EditBox->setText(QStringLiteral("abc"));
+    f.App.Responder->AnswerBox(platform::mrOk);
+    from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from), QStringList{Write(RegFreq1, 1234)});
+    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QCOMPARE(p->CommandSlot, -1);
+
+    // External 2 twice: FREQ2 (now valid), then the source.
+    p->FREQ2EditBox->setText(QStringLiteral("5"));
+    p->FEXT2RadioButton->setChecked(true);
+    from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from),
+             (QStringList{Write(RegCommand, 0x0113), Write(RegFreq2, 500), Write(RegCommand, 0x0113)}));
+
+    // A preset speed writes its source every time.
+    p->PSRadioButtons[2]->setChecked(true);
+    from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from), (QStringList{Write(RegCommand, 0x0413), Write(RegCommand, 0x0413)}));
+
+    // A hidden frequency box is never parsed: the source alone goes out.
+    p->FEXT1RadioButton->setChecked(true);
+    p->LastFrequencySelection = p->FEXT1RadioButton;
+    p->FREQ1EditBox->setVisible(false);
+    p->FREQ1EditBox->setText(QStringLiteral("not a number"));
+    from = f.Sim.Requests.size();
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
+    QCOMPARE(f.CommandFrames(from), QStringList{Write(RegCommand, 0x0013)});
+    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+}
+
+void TestDefaultOperateControlPanel::openedFromTheToolsMenuStaysOnItsDrive()
+{
+    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
+    f.App.Responder->AnswerBox(platform::mrYes);
+    QuillonMainForm->ToolsControlPanelItemClick();
+    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QCOMPARE(f.App.Responder->Boxes[0].Text, txt::ControlCenterWarning);
+    QVERIFY(f.Panel->isVisible());
+    QCOMPARE(f.Panel->DeviceForm.data(), f.Drive);
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+
+    TQuillonDeviceForm* other = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
+    f.Panel->ShowFor(other);
+    QCOMPARE(f.Panel->DeviceForm.data(), f.Drive);
+    QCOMPARE(f.Panel->windowTitle(), QStringLiteral("Control Panel - Drive1 (Node 5)"));
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+}
+
+void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning_data()
+{
+    QTest::addColumn<bool>("windowCloses");
+    QTest::newRow("the drive window closes") << true;
+    QTest::newRow("the drive window replaces its buffer") << false;
+}
+
+// The window lets go of the cells and polling entries at once, still writes
+// its CL_WRITE registers from what it copied, then closes.
+void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning()
+{
+    QFETCH(bool, windowCloses);
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    const qsizetype from = f.Sim.Requests.size();
+    f.App.Responder->AnswerBox(platform::mrOk);
+    if (windowCloses) {
+        f.Drive->CloseWindow();
+    } else {
+        f.Drive->FreeParameterData();
+        f.Drive->AllocateParameterData();
+    }
+    QVERIFY(!f.Panel->DeviceForm);
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QVERIFY(!f.Panel->ControlPanelTimer->isActive());
+    for (const auto& binding : f.Panel->ControlSlots)
+        QVERIFY(!binding->Data);
+    // Commands have no drive any more.
+    f.Panel->GeneralCommandButtonClick(f.Panel->StopCmdButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+    QCOMPARE(f.ChainFrames(from),
+             (QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)}));
+    QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+}
+
+// Every binding of the first drive is gone before the second is bound: a
+// DPF without MAXFREQ and DRVNOMCURR opens on the defaults without a read.
+void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 12000}, {RegNomCurrent, 73}});
+    f.OpenRunning();
+    QCOMPARE(f.Panel->MaxFreq, 120.0);
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+
+    TQuillonDeviceForm* bare = f.AddDrive(QStringLiteral("Drive2"), QStringLiteral("operate_no_scales.dpf"), 6);
+    const qsizetype from = f.Sim.Requests.size();
+    f.Panel->ShowFor(bare);
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QVERIFY(!f.Panel->MaxFreqBinding);
+    QVERIFY(!f.Panel->NomCurrentBinding);
+    QCOMPARE(f.Panel->IniWriteCount, 0);
+    QCOMPARE(f.Panel->CloseWriteCount, 0);
+    QCOMPARE(f.Panel->OutputFreqBarGraph->BarScaleMax, 60.0);
+    QCOMPARE(f.Panel->OutputFreqBarGraph->BarTickSpace(), 10.0);
+    QCOMPARE(f.Panel->OutputCurrentBarGraph->BarScaleMax, 100.0);
+    QCOMPARE(f.Panel->OutputCurrentBarGraph->BarTickSpace(), 25.0);
+    QCOMPARE(f.Panel->OutputCurrentBarGraph->BarHighAlarmValue, 50.0);
+    QCOMPARE(f.ChainFrames(from), QStringList{});
+
+    // The first drive window going away does not concern the window.
+    f.Drive->CloseWindow();
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QVERIFY(f.Panel->isVisible());
+    f.Panel->ControlPanelTimerTimer();
+
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QVERIFY(!f.Panel->isVisible());
+    QCOMPARE(f.Comm->ScanList.Count(), 0);
+}
+
+QTEST_MAIN(TestDefaultOperateControlPanel)
+#include "test_defaultoperatecontrolpanel.moc"
