@@ -226,7 +226,8 @@ void TDefaultOperateControlPanel::CreateComponents()
         MakeLamp(QStringLiteral("PCControlStatusIndicator"), QStringLiteral("PC Control status"), GroupBox2);
     DriveControlCmdButton =
         Make<QPushButton>(QStringLiteral("DriveControlCmdButton"), QStringLiteral("Drive Control"), GroupBox2);
-    PCControlCmdButton = Make<QPushButton>(QStringLiteral("PCControlCmdButton"), QStringLiteral("PC Control"), GroupBox2);
+    PCControlCmdButton =
+        Make<QPushButton>(QStringLiteral("PCControlCmdButton"), QStringLiteral("PC Control"), GroupBox2);
     lampRow(enables, 0, DriveControlStatusIndicator, DriveControlCmdButton);
     lampRow(enables, 1, PCControlStatusIndicator, PCControlCmdButton);
     right->addWidget(GroupBox2);

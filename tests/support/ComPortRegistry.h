@@ -17,3 +17,14 @@ inline bool UseComPortRegistry(const QString& path, const QMap<int, QString>& po
     qputenv("QUILLON_REGISTRY", path.toUtf8());
     return true;
 }
+
+// One more COM number in the ComPorts section that ends the program folder's
+// default registry file.
+inline bool AppendComPort(const QString& registryPath, int com, const QString& device)
+{
+    QFile file(registryPath);
+    if (!file.open(QIODevice::Append))
+        return false;
+    file.write(QStringLiteral("\r\nCOM%1=%2\r\n").arg(com).arg(device).toUtf8());
+    return true;
+}

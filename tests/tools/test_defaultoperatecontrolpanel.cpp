@@ -5,6 +5,7 @@
 // window going away while the window runs.
 #include "../app/AppFixture.h"
 #include "BarGraph.h"
+#include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "DefaultOperateControlPanel.h"
 #include "DPFDefinition.h"
@@ -71,10 +72,7 @@ public:
     explicit TPanelFixture(const QString& fixture = QString())
     {
         AppInterface = CommunicationInterface;
-        QFile registry(App.Folder.RegistryPath);
-        if (registry.open(QIODevice::Append))
-            registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim.SlavePath()).toUtf8());
-        registry.close();
+        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
         Comm->SetComPort(1);
         Comm->SetTimeoutMs(100);
@@ -194,6 +192,7 @@ private Q_SLOTS:
     void driveWindowGoesWhileRunning_data();
     void driveWindowGoesWhileRunning();
     void reopeningOnADriveWithoutScaleItems();
+    void viewFaultLog();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -290,12 +289,12 @@ void TestDefaultOperateControlPanel::openingChain()
         QVERIFY(f.Panel->ControlPanelTimer->isActive());
         QVERIFY(f.Panel->PollList.has_value());
         QCOMPARE(int(f.Panel->PollList->size()), f.Drive->DPFDefinition->Operate->PolledCount);
-        QCOMPARE(f.Comm->ScanList.Count(), f.Drive->DPFDefinition->Operate->PolledCount);
+        QCOMPARE(f.Comm->PollingList().Count(), f.Drive->DPFDefinition->Operate->PolledCount);
         QVERIFY(f.Panel->PCControlCmdButton->isEnabled());
         QVERIFY(f.Panel->DriveControlCmdButton->isEnabled());
     } else {
         QVERIFY(!f.Panel->PollList.has_value());
-        QCOMPARE(f.Comm->ScanList.Count(), 0);
+        QCOMPARE(f.Comm->PollingList().Count(), 0);
         QVERIFY(!f.Panel->ControlPanelTimer->isActive());
     }
 }
@@ -413,7 +412,7 @@ void TestDefaultOperateControlPanel::closingWhileRunning()
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
     QCOMPARE(f.App.Responder->Boxes[0].Caption, txt::Information);
     QCOMPARE(f.App.Responder->Boxes[0].Icon, platform::TMsgIcon::Information);
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
     QVERIFY(!f.Panel->PollList.has_value());
     QVERIFY(!f.Panel->ControlPanelTimer->isActive());
     QCOMPARE(f.Panel->CommandSlot, -1);
@@ -431,7 +430,7 @@ void TestDefaultOperateControlPanel::closingWithoutCloseItemsClosesAtOnce()
     f.Panel->close();
     QVERIFY(!f.Panel->isVisible());
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
     QCOMPARE(f.ChainFrames(), QStringList{});
 }
 
@@ -463,7 +462,7 @@ void TestDefaultOperateControlPanel::closingDuringTheOpeningChain()
     QCOMPARE(f.ChainFrames(), (QStringList{Read(RegMaxFreq), Read(RegCommand), Write(RegCommand, 0x0004),
                                            Read(RegIni2), Write(RegIni2, 0)}));
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
     QCOMPARE(f.Panel->SequenceState, int(cpsCloseDone));
 }
 
@@ -694,7 +693,7 @@ void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning()
         f.Drive->AllocateParameterData();
     }
     QVERIFY(!f.Panel->DeviceForm);
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
     QVERIFY(!f.Panel->ControlPanelTimer->isActive());
     for (const auto& binding : f.Panel->ControlSlots)
         QVERIFY(!binding->Data);
@@ -704,7 +703,7 @@ void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning()
     QCOMPARE(f.ChainFrames(from),
              (QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)}));
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
 }
 
 // Every binding of the first drive is gone before the second is bound: a
@@ -743,7 +742,27 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
     f.App.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QVERIFY(!f.Panel->isVisible());
-    QCOMPARE(f.Comm->ScanList.Count(), 0);
+    QCOMPARE(f.Comm->PollingList().Count(), 0);
+}
+
+void TestDefaultOperateControlPanel::viewFaultLog()
+{
+    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
+    f.OpenRunning();
+    const TQuillonDeviceForm::TToolHooks saved = TQuillonDeviceForm::Tools;
+    QList<TQuillonDeviceForm*> prepared;
+    int shown = 0;
+    TQuillonDeviceForm::Tools.PrepareFaultLog = [&prepared](TQuillonDeviceForm* form) { prepared.append(form); };
+    TQuillonDeviceForm::Tools.ShowFaultLog = [&shown] { ++shown; };
+    f.Drive->FaultLogReportMode = true;
+    QTest::mouseClick(f.Panel->ViewFaultLogButton, Qt::LeftButton);
+    TQuillonDeviceForm::Tools = saved;
+    QCOMPARE(prepared, QList<TQuillonDeviceForm*>{f.Drive});
+    QCOMPARE(shown, 1);
+    QVERIFY(!f.Drive->FaultLogReportMode);
+    // Polling goes on meanwhile.
+    QVERIFY(f.Panel->ControlPanelTimer->isActive());
+    QVERIFY(f.Comm->PollingList().Count() > 0);
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
