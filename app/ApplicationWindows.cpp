@@ -89,7 +89,7 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     };
     Create(CustomMonitorForm, main);
     Create(NetworkParameterSelectionDialog, main);
-    Create(FaultLogInterfaceForm, main);
+    Create(FaultLogInterfaceForm, main)->Host = main->ToolHost;
     Create(DebugCommunicationForm, main);
 }
 

@@ -1,11 +1,120 @@
 #pragma once
-// The fault log: active faults and fault history of one drive.
+// The fault log: the active faults and the fault history of one drive, read
+// register by register (requester 112) into two grids. The same reading feeds
+// the fault-log report, then with the window hidden under the parameter-set
+// dialog.
+#include "FaultLogRows.h"
 #include "ModalForm.h"
+#include "ToolHost.h"
+
+#include <QPointer>
+#include <vector>
+
+class PARAMETER;
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+class TQuillonDeviceForm;
+struct TRequestIdentity;
+
+// Values of TFaultLogInterfaceForm::ReadPhase.
+enum TFaultLogPhase : int {
+    flpActiveFaults = 100,
+    flpFaultHistory = 101,
+};
 
 class TFaultLogInterfaceForm : public platform::TModalForm {
     Q_OBJECT
 public:
     explicit TFaultLogInterfaceForm(QWidget* parent = nullptr);
+    ~TFaultLogInterfaceForm() override;
+
+    // The main window's services; set by the application, not owned.
+    QPointer<TToolHost> Host;
+    // The drive window whose faults are read; not owned.
+    QPointer<TQuillonDeviceForm> DeviceForm;
+    // The 1-based entries being read in the two phases.
+    int ActiveFaultIndex = 0;
+    int FaultHistoryIndex = 0;
+    int ReadPhase = flpActiveFaults;
+    // Decoded from the last reply.
+    int FaultCode = 0;
+    int ElapsedMinutes = NoElapsedMinutes;
+
+    // Lays the window out for the drive window and starts the reading; a
+    // reading still running is dropped (its late results are ignored).
+    void PrepareFaultLog(TQuillonDeviceForm* Form);
+    QString GetFaultDescription() const;
+    void StartActiveFaultRead();
+    void StartFaultHistoryRead();
+    // Results of requester 112; only the answer to the request the reading
+    // waits for is taken.
+    void OnReadReply(const TRequestIdentity& Request, const qint16* Values);
+    void OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
+    void CloseFaultLog();
+    void FaultLogCloseButtonClick();
+    void SaveFaultLogButtonClick();
+    // Right-click help; Column and Row as in the grid, row 0 the header.
+    void ActiveFaultStringGridMouseDown(Qt::MouseButtons Buttons, int Column, int Row);
+    void FaultHistoryStringGridMouseDown(Qt::MouseButtons Buttons, int Column, int Row);
+
+    // A reading has been started and has not ended (nor been dropped).
+    bool IsReading() const { return Reading; }
+    // What has been read so far, for the report.
+    const TFaultLogRows& Rows() const { return LogRows; }
+    // A grid cell as shown; row 0 is the header.
+    QString CellText(const QTableWidget* Grid, int Column, int Row) const;
+
+    // Components, named as in the form.
+    QGroupBox* ActiveFaultFrame = nullptr;
+    QTableWidget* ActiveFaultStringGrid = nullptr;
+    QGroupBox* FaultHistoryFrame = nullptr;
+    QTableWidget* FaultHistoryStringGrid = nullptr;
+    QPushButton* SaveFaultLogButton = nullptr;
+    QPushButton* FaultLogCloseButton = nullptr;
+
+Q_SIGNALS:
+    // A reading starts: the parameter-set dialog's action button (fault-log
+    // report) stays disabled until ReadingFinished.
+    void ReadingStarted();
+    // Every entry has been answered or skipped; the report may be written.
+    // Not emitted for a reading that was dropped.
+    void ReadingFinished();
+    // The text for the parameter-set dialog's status bar while reading.
+    void ProgressText(const QString& Text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TSection {
+        QTableWidget* Grid = nullptr;
+        std::vector<TFaultLogRow>* Rows = nullptr;
+        int* Index = nullptr;
+        int Count = 0;
+        QString EmptyText;
+    };
+    TSection Section(int Phase);
+    void RegisterRequester();
+    void LayOut(const TSection& section);
+    PARAMETER* EntryParameter(int Phase, int Index) const;
+    int EntryNumber(int Phase, int Index) const;
+    bool IsAwaited(const TRequestIdentity& Request) const;
+    bool ReportCancelled() const;
+    void ReadEntries();
+    bool StepOn(bool FromReply);
+    void FinishReading(bool ClearStatus);
+    void SetRow(const TSection& section, int Row, const TFaultLogRow& row);
+    void DropReading();
+    void DriveWindowLetGo(TQuillonDeviceForm* Form);
+    void GridHelp(int Phase, int Column, int Row);
+    int LanguageSlot() const;
+
+    TFaultLogRows LogRows;
+    bool Reading = false;
+    bool ReportMode = false;        // the reading serves the fault-log report
+    quint32 AwaitedSerial = 0;      // the request the reading waits for (0: none)
+    std::vector<QMetaObject::Connection> DriveConnections;
 };
 
 extern TFaultLogInterfaceForm* FaultLogInterfaceForm;

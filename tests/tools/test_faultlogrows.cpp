@@ -18,7 +18,7 @@ private:
 
 void TestFaultLogRows::initTestCase()
 {
-    Definition.FileName = QStringLiteral(QUILLON_DPF_FIXTURES "/fault_log.dpf");
+    Definition.FileName = QStringLiteral(QUILLON_FIXTURES "/dpf/fault_log.dpf");
     QVERIFY2(Definition.Load(), qPrintable(Definition.ErrorText));
     QCOMPARE(Definition.FaultCodeCount, 7);
 }
