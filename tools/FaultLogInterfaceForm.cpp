@@ -309,15 +309,29 @@ QString TFaultLogInterfaceForm::GetFaultDescription() const
     return FaultDescription(DeviceForm ? DeviceForm->DPFDefinition : nullptr, FaultCode, LanguageSlot());
 }
 
-void TFaultLogInterfaceForm::OnReadReply(const TRequestIdentity& Request, const qint16* Values)
+// The entry a result answers, or null when the result is not the one the
+// reading waits for (or the reading stops here).
+const PARAMETER* TFaultLogInterfaceForm::AnsweredEntry(const TRequestIdentity& Request)
 {
     if (!IsAwaited(Request))
-        return;
+        return nullptr;
     AwaitedSerial = 0;
     const TSection section = Section(ReadPhase);
     const int i = *section.Index;
     const PARAMETER* parameter = EntryParameter(ReadPhase, i);
-    if (ReportCancelled() || i < 1 || i > section.Count || !parameter || !Values) {
+    if (ReportCancelled() || i < 1 || i > section.Count || !parameter) {
+        DropReading();
+        return nullptr;
+    }
+    return parameter;
+}
+
+void TFaultLogInterfaceForm::OnReadReply(const TRequestIdentity& Request, const qint16* Values)
+{
+    const PARAMETER* parameter = AnsweredEntry(Request);
+    if (!parameter)
+        return;
+    if (!Values) {
         DropReading();
         return;
     }
@@ -330,29 +344,22 @@ void TFaultLogInterfaceForm::OnReadReply(const TRequestIdentity& Request, const 
     row.Code = FaultCode;
     row.Minutes = ElapsedMinutes;
     row.Status = TFaultRowStatus::Read;
-    SetRow(section, i, row);
+    SetCurrentRow(row);
     if (StepOn(true))
         ReadEntries();
 }
 
 void TFaultLogInterfaceForm::OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText)
 {
-    if (!IsAwaited(Request))
+    const PARAMETER* parameter = AnsweredEntry(Request);
+    if (!parameter)
         return;
-    AwaitedSerial = 0;
-    const TSection section = Section(ReadPhase);
-    const int i = *section.Index;
-    const PARAMETER* parameter = EntryParameter(ReadPhase, i);
-    if (ReportCancelled() || i < 1 || i > section.Count || !parameter) {
-        DropReading();
-        return;
-    }
     TFaultLogRow row;
     row.Name = LangText(parameter->Name, LanguageSlot());
     row.Description = ErrorText;
     row.Status = TFaultRowStatus::Failed;
     row.ErrorCode = ErrorCode;
-    SetRow(section, i, row);
+    SetCurrentRow(row);
     if (StepOn(false))
         ReadEntries();
 }
@@ -369,6 +376,12 @@ void TFaultLogInterfaceForm::SetRow(const TSection& section, int Row, const TFau
         item->setToolTip(PlainToolTip(texts[c]));
         section.Grid->setItem(Row - 1, c, item);
     }
+}
+
+void TFaultLogInterfaceForm::SetCurrentRow(const TFaultLogRow& row)
+{
+    const TSection section = Section(ReadPhase);
+    SetRow(section, *section.Index, row);
 }
 
 QString TFaultLogInterfaceForm::CellText(const QTableWidget* Grid, int Column, int Row) const

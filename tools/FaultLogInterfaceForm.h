@@ -100,11 +100,13 @@ private:
     PARAMETER* EntryParameter(int Phase, int Index) const;
     int EntryNumber(int Phase, int Index) const;
     bool IsAwaited(const TRequestIdentity& Request) const;
+    const PARAMETER* AnsweredEntry(const TRequestIdentity& Request);
     bool ReportCancelled() const;
     void ReadEntries();
     bool StepOn(bool FromReply);
     void FinishReading(bool ClearStatus);
     void SetRow(const TSection& section, int Row, const TFaultLogRow& row);
+    void SetCurrentRow(const TFaultLogRow& row);
     void DropReading();
     void DriveWindowLetGo(TQuillonDeviceForm* Form);
     void GridHelp(int Phase, int Column, int Row);
