@@ -4,6 +4,8 @@
 #include "DPFDefinition.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
+#include "GridAccess.h"
+#include "Hint.h"
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "Paths.h"
@@ -58,13 +60,6 @@ bool IsTimeType(int type)
     return type >= ptWeekdayTime && type <= ptWeekdayHourMinute;
 }
 
-// The short hint before "|", the long one after it.
-void SetHint(QWidget* widget, const QString& hint)
-{
-    widget->setToolTip(hint.section(u'|', 0, 0));
-    widget->setStatusTip(hint.section(u'|', 1));
-}
-
 // Draws the grid's cells in the colours of the cells they carry, text on one
 // line 2 pixels from the left edge.
 class TGridDelegate : public QStyledItemDelegate {
@@ -81,6 +76,7 @@ public:
         painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
+        platform::TGridAccess::PaintCurrent(painter, option, index);
     }
 
 private:
@@ -122,6 +118,7 @@ TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalFo
     ParameterConfigTreeView->setIndentation(19);
     ParameterConfigTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ParameterConfigTreeView->viewport()->installEventFilter(this);
+    ParameterConfigTreeView->setAccessibleName(QStringLiteral("Parameter Groups"));
 
     ParameterConfigStringGrid = new QTableWidget(this);
     ParameterConfigStringGrid->setObjectName(QStringLiteral("ParameterConfigStringGrid"));
@@ -137,6 +134,10 @@ TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalFo
     ParameterConfigStringGrid->setWordWrap(false);
     ParameterConfigStringGrid->setItemDelegate(new TGridDelegate(this));
     ParameterConfigStringGrid->viewport()->installEventFilter(this);
+    ParameterConfigStringGrid->setAccessibleName(QStringLiteral("Parameters"));
+    GridAccess = new platform::TGridAccess(ParameterConfigStringGrid);
+    // Enter or F2 on a row edits it as a double click does.
+    GridAccess->Activate = [this](int row) { EditRow(row + 1); };
 
     ParameterConfigDataUpdateTimer = new QTimer(this);
     ParameterConfigDataUpdateTimer->setObjectName(QStringLiteral("ParameterConfigDataUpdateTimer"));
@@ -333,10 +334,8 @@ void TParameterConfigForm::FormShow()
             ParameterConfigTreeView->setCurrentItem(ParameterConfigTreeView->topLevelItem(0));
     }
 
-    const int w = (ParameterConfigStringGrid->viewport()->width() - 5) / 5;
-    const int widths[ColumnCount] = {w / 2, w, w, w / 2, w, w};
-    for (int c = 0; c < ColumnCount; ++c)
-        ParameterConfigStringGrid->setColumnWidth(c, widths[c]);
+    // With w = (client width - 5) / 5: w / 2, w, w, w / 2, w, w, kept on every resize.
+    GridAccess->SetColumnShares({1, 2, 2, 1, 2, 2}, 10);
 
     LoadGroupIntoGrid();
     ParameterConfigStringGrid->setFocus();
@@ -362,7 +361,7 @@ void TParameterConfigForm::UpdateOnlineButton()
     const bool online = IsOnline();
     if (Host)
         ParamOnline_OfflineToolButton->setIcon(online ? Host->OnlineImage() : Host->OfflineImage());
-    SetHint(ParamOnline_OfflineToolButton, online ? OnlineHint : OfflineHint);
+    platform::SetHint(ParamOnline_OfflineToolButton, online ? OnlineHint : OfflineHint);
 }
 
 void TParameterConfigForm::FormClose()
@@ -436,6 +435,7 @@ void TParameterConfigForm::LoadGroupIntoGrid()
     DisplayedData.assign(size_t(slotCount), nullptr);
     DisplayedDataCount = slotCount;
     DisplayedRowCount = members;
+    const int currentColumn = std::max(ParameterConfigStringGrid->currentColumn(), 0);
     ParameterConfigStringGrid->setRowCount(0);
     ParameterConfigStringGrid->setRowCount(members);
 
@@ -495,6 +495,8 @@ void TParameterConfigForm::LoadGroupIntoGrid()
             }
         }
     }
+    if (members > 0)
+        ParameterConfigStringGrid->setCurrentCell(0, currentColumn);
     if (online) {
         ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
         ParameterConfigDataUpdateTimer->start();
@@ -503,12 +505,7 @@ void TParameterConfigForm::LoadGroupIntoGrid()
 
 void TParameterConfigForm::SetCellText(int Column, int Row, const QString& text)
 {
-    QTableWidgetItem* item = ParameterConfigStringGrid->item(Row - 1, Column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        ParameterConfigStringGrid->setItem(Row - 1, Column, item);
-    }
-    item->setText(text);
+    platform::TGridAccess::SetCellText(ParameterConfigStringGrid, Row - 1, Column, text);
 }
 
 QString TParameterConfigForm::CellText(int Column, int Row) const

@@ -25,6 +25,9 @@ class QTreeWidgetItem;
 class TPARAMETER_DATA;
 class TParameterWriter;
 class TQuillonDeviceForm;
+namespace platform {
+class TGridAccess;
+}
 
 // Opens the help of a DPF record: a name ending in "pdf" (and documentsToo)
 // with the shell, any other with the help system at the context number. Only
@@ -133,6 +136,7 @@ private:
     std::vector<std::pair<qint16, qint16>> PolledEntries; // (node, address) on the polling list
     std::vector<QMetaObject::Connection> DriveConnections;
     TParameterWriter* Writer = nullptr;   // child of this window
+    platform::TGridAccess* GridAccess = nullptr;   // child of the grid
     bool ClosingQuietly = false;
     bool LoadedOnline = false;   // the shown group was loaded (and polled) online
 };

@@ -189,6 +189,8 @@ private Q_SLOTS:
     void statusRules();
     void readOnlyAndDanger();
     void offlineEdits();
+    void keyboardWalk();
+    void gridColumnsFollowTheWindow();
     void offlineEditOfAParameterThatIsNotJoined();
     void writeFramesInBothModes();
     void failedWriteEndsTheValue();
@@ -436,6 +438,71 @@ void TestParameterConfigForm::offlineEdits()
     QVERIFY(f.Comm->PollingList().Empty());
     QVERIFY(!f.View->ParameterConfigDataUpdateTimer->isActive());
     QVERIFY(r.AllAnswersUsed());
+}
+
+// The grid from the keyboard: the current row moves with the arrows, Enter and
+// F2 open the editor for that row, Escape closes it without a change.
+void TestParameterConfigForm::keyboardWalk()
+{
+    TViewFixture f(TViewFixture::InMemory, false);
+    TScriptedResponder& r = *f.App.Responder;
+    f.Show(GroupClock);
+    QTableWidget* grid = f.View->ParameterConfigStringGrid;
+    QCOMPARE(grid->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(grid->currentRow(), 0);   // a new group starts on its first row
+
+    for (int step = 1; step < ClockRowContrast; ++step)
+        QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->currentRow(), ClockRowContrast - 1);
+    QCOMPARE(grid->currentColumn(), 1);
+
+    const TPARAMETER_DATA* edited = nullptr;
+    r.AnswerDialog([&](QDialog* dialog) {
+        edited = static_cast<TParameterModificationDialog*>(dialog)->EditedData;
+        static_cast<TParameterModificationDialog*>(dialog)->ParameterModEditBox->setText(QStringLiteral("77"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(r.DialogNames, QStringList{"ParameterModificationDialog"});
+    QCOMPARE(edited, f.Cell(68));
+    QCOMPARE(ParameterModificationDialog->ModalResult(), int(platform::mrCancel));
+    QVERIFY(f.Cell(68)->Value != 77);
+    QVERIFY2(f.View->isVisible(), "Escape closed the editor only");
+
+    // One row down and F2: the password row, edited through to the buffer.
+    QTest::keyClick(grid, Qt::Key_Down);
+    r.AnswerDialog(Enter(QStringLiteral("88")));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCOMPARE(r.DialogNames.size(), 2);
+    QCOMPARE(f.Cell(70)->Value, quint16(88));
+    QCOMPARE(f.View->CellText(2, ClockRowPassword), QStringLiteral("88"));
+
+    // The header is no row: Up stops at the first one.
+    for (int step = 0; step < 10; ++step)
+        QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->currentRow(), 0);
+    QVERIFY(r.AllAnswersUsed());
+}
+
+// The columns keep their shares of the grid's width when the window grows.
+void TestParameterConfigForm::gridColumnsFollowTheWindow()
+{
+    TViewFixture f(TViewFixture::InMemory, false);
+    f.Show(GroupClock);
+    QTableWidget* grid = f.View->ParameterConfigStringGrid;
+    for (const QSize size : {QSize(700, 400), QSize(1400, 800)}) {
+        f.View->resize(size);
+        const int w = (grid->viewport()->width() - 5) / 5;
+        const QList<int> expected = {w / 2, w, w, w / 2, w, w};
+        QList<int> widths;
+        for (int c = 0; c < TParameterConfigForm::ColumnCount; ++c)
+            widths << grid->columnWidth(c);
+        QCOMPARE(widths, expected);
+    }
+    // A screen reader reads the number without its padding blanks.
+    QCOMPARE(f.View->CellText(0, 1), QStringLiteral("     802"));
+    QCOMPARE(grid->item(0, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("802"));
 }
 
 void TestParameterConfigForm::offlineEditOfAParameterThatIsNotJoined()
