@@ -59,6 +59,8 @@ TDPFRegistryForm::TDPFRegistryForm(QWidget* parent) : platform::TModalForm(paren
     Label1 = new QLabel(QStringLiteral("Registered DPF Files:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(DPFRegistryListBox);
+    DPFRegistryListBox->setAccessibleName(QStringLiteral("Registered DPF Files"));
+    DPFRegistryEditbox->setAccessibleName(QStringLiteral("DPF File to Register"));
     for (QPushButton* button : {DPFRegistryBrowseCmd, RegisterDPFFileCmd, UnregisterDPFFileCmd})
         button->setAutoDefault(false);
 

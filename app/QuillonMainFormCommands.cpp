@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "MainWindowToolHost.h"
 #include "ErrorBoxes.h"
+#include "Hint.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "ParameterConfigForm.h"
 #include "ParameterSetStoreRecallInterface.h"
@@ -31,10 +32,8 @@ namespace {
 
 const QString RemoveDriveCaption = QStringLiteral("Remove Drive");
 const QString NoConnection = QStringLiteral("Quillon must have a connection to the COM server before going online!");
-const QString GoOnlineTip = QStringLiteral("Online(Connect)");
-const QString GoOnlineStatus = QStringLiteral("Click to Allow direct programming to drive parameters.");
-const QString GoOfflineTip = QStringLiteral("Offline(Disconnect)");
-const QString GoOfflineStatus = QStringLiteral("Click to Allow programming to a Local Buffer.");
+const QString GoOnlineHint = QStringLiteral("Online(Connect)|Click to Allow direct programming to drive parameters.");
+const QString GoOfflineHint = QStringLiteral("Offline(Disconnect)|Click to Allow programming to a Local Buffer.");
 const QString NoFactoryReset = QStringLiteral("The Selected Device does not have Factory Reset Capabilities");
 const QString FactoryResetCaption = QStringLiteral("Factory Reset");
 const QString FactoryResetQuestion =
@@ -354,8 +353,7 @@ void TQuillonMainForm::Online_OfflineEventClick()
     // The button offers the other state.
     const bool online = ProjectDB->Online;
     SetImageIndex(OnlineProgToolButton, online ? OnlineImageIndex : OfflineImageIndex);
-    OnlineProgToolButton->setToolTip(online ? GoOfflineTip : GoOnlineTip);
-    OnlineProgToolButton->setStatusTip(online ? GoOfflineStatus : GoOnlineStatus);
+    platform::SetHint(OnlineProgToolButton, online ? GoOfflineHint : GoOnlineHint);
     UpdateMenuState();
     if (checkDue && NetworkCheckIndicatorForm) {
         NetworkCheckIndicatorForm->Mode = ncmDriveCommunicationCheck;

@@ -5,6 +5,7 @@
 #include "CommunicationInterface.h"
 #include "DPFRegistryForm.h"
 #include "Dialogs.h"
+#include "Hint.h"
 #include "MainWindowToolHost.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
@@ -31,21 +32,7 @@ const QString SaveBeforeClosing = QStringLiteral("Do you want to save the curren
 const QString OnlinePanelText = QStringLiteral("Online ");
 const QString OfflinePanelText = QStringLiteral("Offline ");
 
-// Hints are "short text|long text": the short one is the tool tip, the long
-// one what the status bar shows while the item is pointed at.
-void SetHint(QAction* item, const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    item->setToolTip(hint.left(bar));
-    item->setStatusTip(hint.mid(bar + 1));
-}
-
-void SetHint(QToolButton* button, const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    button->setToolTip(hint.left(bar));
-    button->setStatusTip(hint.mid(bar + 1));
-}
+using platform::SetHint;
 
 QMenu* AddMenu(QWidget* parentMenu, const char* name, const QString& caption, int helpContext)
 {

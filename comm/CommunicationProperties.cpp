@@ -79,6 +79,8 @@ TCommunicationProperties::TCommunicationProperties(QWidget* parent) : platform::
         auto* label = new QLabel(QLatin1String(c.Text), this);
         label->setObjectName(QLatin1String(c.Name));
         label->setBuddy(c.List);
+        // A list is not named by its label's text for a screen reader.
+        c.List->setAccessibleName(QString::fromLatin1(c.Text).chopped(1));
         grid->addWidget(label, 0, column);
         grid->addWidget(c.List, 1, column);
         ++column;

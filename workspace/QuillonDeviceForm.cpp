@@ -71,6 +71,7 @@ TQuillonDeviceForm::TQuillonDeviceForm(QWidget* parent) : QWidget(parent)
     DeviceFormMemo = new QTextEdit(DeviceFormPanel);
     DeviceFormMemo->setObjectName(QStringLiteral("DeviceFormMemo"));
     DeviceFormMemo->setReadOnly(true);
+    DeviceFormMemo->setAccessibleName(QStringLiteral("Drive Description"));
     DeviceFormMemo->setAcceptRichText(false);
     DeviceFormMemo->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
 
