@@ -157,6 +157,9 @@ void TDevicePropertiesDialog::PrepareNewDrive(const QString& NodeText)
     while (ProjectDB && !ProjectDB->IsDeviceNameUnique(QStringLiteral("Drive") + QString::number(n), -1))
         ++n;
     txtDevicePropDeviceName->setText(QStringLiteral("Drive") + QString::number(n));
+    // Typing replaces the proposed name.
+    txtDevicePropDeviceName->selectAll();
+    txtDevicePropDeviceName->setFocus();
     txtDevicePropNodeAddress->setText(NodeText);
     // A new drive starts without a file: OK must not take the file of the
     // drive the dialog showed last, which the empty field does not show.

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,10 @@ TProjectSelectionForm::TProjectSelectionForm(QWidget* parent) : platform::TModal
     ProjectSelectionBrowseButton = MakeButton(ExistingWorkspaceGroupBox, "ProjectSelectionBrowseButton", "Browse");
     ProjectSelectionOpenButton =
         MakeButton(ExistingWorkspaceGroupBox, "ProjectSelectionOpenButton", "Open Existing Workspace");
+    ProjectSelectionComboBox->setAccessibleName(QStringLiteral("Workspace"));
+    ProjectSelectionComboBox->lineEdit()->setAccessibleName(QStringLiteral("Workspace"));
+    // Enter opens the workspace chosen in the list, not the Browse dialog.
+    ProjectSelectionOpenButton->setDefault(true);
     auto* pick = new QHBoxLayout;
     pick->addWidget(ProjectSelectionComboBox, 1);
     pick->addWidget(ProjectSelectionBrowseButton);

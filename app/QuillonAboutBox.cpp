@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -55,9 +56,11 @@ TQuillonAboutBox::TQuillonAboutBox(QWidget* parent)
     Version->setFont(bold);
     Copyright = MakeLabel(AboutPanel, "Copyright");
     ProductURL = MakeLabel(AboutPanel, "ProductURL");
-    ProductURL->setWordWrap(true);
+    // One line, one link: reached with Tab and opened with Enter or Space too.
+    ProductURL->setWordWrap(false);
     ProductURL->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     ProductURL->setCursor(Qt::PointingHandCursor);
+    ProductURL->setFocusPolicy(Qt::StrongFocus);
     ProductURL->installEventFilter(this);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -95,6 +98,8 @@ void TQuillonAboutBox::FormShow()
     Copyright->setText(txt::MakerNotice);
     CentreInPanel(Copyright, 180);
     ProductURL->setText(txt::MakerWebAddress);
+    ProductURL->setAccessibleName(txt::MakerWebAddress);
+    ProductURL->setAccessibleDescription(QStringLiteral("Link"));
     CentreInPanel(ProductURL, 210);
 }
 
@@ -102,7 +107,7 @@ void TQuillonAboutBox::CentreInPanel(QLabel* label, int top)
 {
     label->adjustSize();
     const int room = AboutPanel->width() - 2 * Margin;
-    if (label->width() > room)
+    if (label->width() > room && label->wordWrap())
         label->resize(room, label->heightForWidth(room));
     label->move((AboutPanel->width() - label->width()) / 2, top);
 }
@@ -119,6 +124,13 @@ bool TQuillonAboutBox::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ProductURLClick();
         return true;
+    }
+    if (watched == ProductURL && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            ProductURLClick();
+            return true;
+        }
     }
     return platform::TModalForm::eventFilter(watched, event);
 }

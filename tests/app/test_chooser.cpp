@@ -10,6 +10,7 @@
 #include "TextConstants.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void browsedWorkspaceOpensFromItsOwnFolder();
     void browsingAKnownWorkspaceDoesNotGrowTheList();
     void closingTheChooserCancels();
+    void enterOpensTheChosenWorkspace();
     void communicationPropertiesKeepTheBrowsedName();
     void changedLineReopensThePort();
 
@@ -263,6 +265,30 @@ void TestChooser::closingTheChooserCancels()
 
     App->Responder->AnswerDialog([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     QCOMPARE(ProjectSelectionForm->ShowModal(), int(platform::mrCancel));
+}
+
+// "Open Existing Workspace" is the default button: Enter in the list opens
+// the workspace chosen there, never the Browse dialog.
+void TestChooser::enterOpensTheChosenWorkspace()
+{
+    WriteFile(Path(QStringLiteral("Plant.qws")));
+    WriteFile(Path(QStringLiteral("Line.qws")));
+    ProjectDB->ProjectHistory[0] = Path(QStringLiteral("Plant.qws"));
+    ProjectDB->ProjectHistory[1] = Path(QStringLiteral("Line.qws"));
+    bool isDefault = false;
+    App->Responder->AnswerDialog([&isDefault](QDialog* dialog) {
+        auto* chooser = static_cast<TProjectSelectionForm*>(dialog);
+        isDefault = chooser->ProjectSelectionOpenButton->isDefault();
+        QComboBox* list = chooser->ProjectSelectionComboBox;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    });
+    QCOMPARE(ProjectSelectionForm->ShowModal(), int(platform::mrOk));
+    QVERIFY(isDefault);
+    QVERIFY(App->Responder->FileRequests.isEmpty());
+    QCOMPARE(ProjectSelectionForm->CreateNewWorkspace, 0);
+    QCOMPARE(ProjectSelectionForm->WorkspaceFileName, Path(QStringLiteral("Line.qws")));
 }
 
 void TestChooser::communicationPropertiesKeepTheBrowsedName()

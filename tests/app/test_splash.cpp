@@ -156,7 +156,7 @@ void TestSplash::aboutBoxShowsProductVersionAndMaker()
     QVERIFY(QuillonAboutBox->Version->font().bold());
     QCOMPARE(QuillonAboutBox->Copyright->text(), txt::MakerNotice);
     QCOMPARE(QuillonAboutBox->ProductURL->text(), txt::MakerWebAddress);
-    QVERIFY(QuillonAboutBox->ProductURL->wordWrap());
+    QVERIFY(!QuillonAboutBox->ProductURL->wordWrap());
     QVERIFY(app.Responder->Boxes.isEmpty());
 }
 
