@@ -4,6 +4,7 @@
 #include "CommunicationInterface.h"
 #include "DeviceType.h"
 #include "ErrorBoxes.h"
+#include "GridAccess.h"
 #include "GuardedApplication.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
@@ -11,6 +12,9 @@
 #include "TextConstants.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QStyle>
+#include <span>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -55,6 +59,7 @@ public:
         const QRect textRect(r.left() + 2, r.top() + (r.height() - textHeight) / 2 + 1, r.width() - 2, textHeight);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->restore();
+        platform::TGridAccess::PaintCurrent(painter, option, index);
     }
 
 private:
@@ -73,8 +78,9 @@ TNetworkCheckIndicatorForm::TNetworkCheckIndicatorForm(QWidget* parent) : platfo
     NetworkCheckStringGrid->verticalHeader()->hide();
     NetworkCheckStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NetworkCheckStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
-    NetworkCheckStringGrid->setFocusPolicy(Qt::NoFocus);
     NetworkCheckStringGrid->setItemDelegate(new TNetworkCheckCellDelegate(this));
+    NetworkCheckStringGrid->setAccessibleName(QStringLiteral("Nodes"));
+    GridAccess = new platform::TGridAccess(NetworkCheckStringGrid);
 
     NetworkCheckOKCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     NetworkCheckOKCancelButton->setObjectName(QStringLiteral("NetworkCheckOKCancelButton"));
@@ -101,12 +107,7 @@ void TNetworkCheckIndicatorForm::SetCell(int Column, int Row, const QString& Tex
 {
     if (Row < 0 || Row >= NetworkCheckStringGrid->rowCount() || Column < 0 || Column > 1)
         return;
-    QTableWidgetItem* item = NetworkCheckStringGrid->item(Row, Column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        NetworkCheckStringGrid->setItem(Row, Column, item);
-    }
-    item->setText(Text);
+    platform::TGridAccess::SetCellText(NetworkCheckStringGrid, Row, Column, Text);
 }
 
 QColor TNetworkCheckIndicatorForm::CellColor(int Column, int Row) const
@@ -144,7 +145,7 @@ void TNetworkCheckIndicatorForm::LayOut()
     // A square 45 % as wide as the main window; all percentages round toward zero.
     const QWidget* frame = parentWidget() ? parentWidget() : QuillonMainForm;
     int side = frame ? frame->width() * 45 / 100 : 0;
-    side = std::max(side, 240);
+    side = std::max({side, 240, SideShowingWholeTexts()});
     resize(side, side);
     const int cw = width();
     const int ch = height();
@@ -163,14 +164,35 @@ void TNetworkCheckIndicatorForm::LayOut()
     CentreOnScreen();
 }
 
+// The smallest square whose status column shows the longest text of the
+// mode whole, with a scroll bar beside the rows.
+int TNetworkCheckIndicatorForm::SideShowingWholeTexts() const
+{
+    static const QString autoDetectTexts[] = {txt::NetDetectedAdded, txt::NetNotIdentifiable, txt::NetCommError,
+                                              txt::NetNoDevice, WorkspaceFullText};
+    static const QString checkTexts[] = {
+        QStringLiteral("Valid Configured Node"), QStringLiteral("Error: Drive does not match DPF Configuration"),
+        QStringLiteral("Warning: Cannot communicate to Drive"), QStringLiteral("Warning: Cannot Detect a Drive"),
+        QStringLiteral("Error: Problem communicating from COM Port"),
+        QStringLiteral("Warning: Drive is present but not able to be identified")};
+    const QFontMetrics metrics = NetworkCheckStringGrid->fontMetrics();
+    int widest = 0;
+    const bool autoDetect = Mode == ncmAutoDetect;
+    for (const QString& text : autoDetect ? std::span<const QString>(autoDetectTexts) : std::span<const QString>(checkTexts))
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int statusTenths = autoDetect ? 7 : 8;
+    const int client = (widest + platform::TGridAccess::TextIndent + 4) * 10 / statusTenths + 1 + 5;
+    const int grid = client + 2 * NetworkCheckStringGrid->frameWidth()
+                     + NetworkCheckStringGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    return grid * 100 / 94 + 1;
+}
+
 void TNetworkCheckIndicatorForm::PrepareGrid(int rows, int firstColumnTenths)
 {
     QTableWidget* grid = NetworkCheckStringGrid;
     grid->setRowCount(std::max(rows, 1));
     grid->setColumnCount(2);
-    const int clientWidth = grid->width() - 2 * grid->frameWidth();
-    grid->setColumnWidth(0, (clientWidth - 5) * firstColumnTenths / 10);
-    grid->setColumnWidth(1, (clientWidth - 5) * (10 - firstColumnTenths) / 10);
+    GridAccess->SetColumnShares({firstColumnTenths, 10 - firstColumnTenths}, 10);
     SetCell(0, 0, QStringLiteral("Node"));
     SetCell(1, 0, QStringLiteral("Status"));
 }
@@ -190,6 +212,7 @@ void TNetworkCheckIndicatorForm::FormShow()
 {
     NetworkCheckStringGrid->clearContents();
     AwaitedSerial = 0;
+    DrivesToAdd.clear();
     LayOut();
     CommunicationInterface->UseIdentificationTimeout(ProbeTimeoutMs);
     SetStatus(QString());
@@ -203,6 +226,8 @@ void TNetworkCheckIndicatorForm::FormShow()
 void TNetworkCheckIndicatorForm::FormClose()
 {
     Active = false;
+    // Stopped mid-run: the drives whose rows say they were added are added.
+    AddDetectedDrives();
     CommunicationInterface->RestoreUserTimeout();
 }
 
@@ -263,75 +288,57 @@ void TNetworkCheckIndicatorForm::StartAutoDetect()
     CurrentRow = 0;
     DetectedCount = 0;
     UnidentifiedCount = 0;
-    CurrentNode = FirstNode;
-    if (CurrentNode > LastNode) {
+    CurrentNode = FirstNode - 1;
+    if (!ProbeNextNode())
         NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
-        return;
-    }
-    const int k = CurrentNode - FirstNode + 1;
-    SetCell(0, k, QStringLiteral("Address ") + QString::number(k));
-    Probe(CurrentNode, ScanningNode + QString::number(k));
 }
 
 void TNetworkCheckIndicatorForm::AutoDetectStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
 {
     const int k = CurrentNode - FirstNode + 1;
+    QString result = txt::NetCommError;
     if (Node == CurrentNode && Address == IdentificationAddress && Count == IdentificationCount) {
         // Codes are 16-bit unsigned on the line and in the registry list alike.
         const auto revision = static_cast<quint16>(Values[0]);
         const auto application = static_cast<quint16>(Values[1]);
         const auto product = static_cast<quint16>(Values[2]);
         const int registered = ProjectDB->FindRegisteredDPF(product, application, revision);
-        const QString result = registered >= 0 ? AddDetectedDrive(registered) : txt::NetNotIdentifiable;
-        SetCell(1, k, result);
-        ++DetectedCount;
-        if (result != txt::NetDetectedAdded)
-            ++UnidentifiedCount;
-    } else {
-        SetCell(1, k, txt::NetCommError);
-        ++DetectedCount;
-        ++UnidentifiedCount;
+        result = registered >= 0 ? AcceptDetectedDrive(registered, k) : txt::NetNotIdentifiable;
     }
-    NextNode(true);
+    SetCell(1, k, result);
+    ++DetectedCount;
+    if (result != txt::NetDetectedAdded)
+        ++UnidentifiedCount;
+    if (!ProbeNextNode())
+        EndAutoDetect(true);
 }
 
-QString TNetworkCheckIndicatorForm::AddDetectedDrive(int RegisteredIndex)
+// The drive joins the list of drives to add when it can join the workspace;
+// its window is built once the probing is over, so the line never waits for it.
+QString TNetworkCheckIndicatorForm::AcceptDetectedDrive(int RegisteredIndex, int Row)
 {
-    TProjectDatabase& db = *ProjectDB;
+    const TProjectDatabase& db = *ProjectDB;
+    const int drives = db.DeviceCount + int(DrivesToAdd.size());
     // Checked before a window exists: a full workspace gets no window at all.
-    if (db.DeviceCount >= TProjectDatabase::MaxDevices)
+    if (drives >= TProjectDatabase::MaxDevices)
         return WorkspaceFullText;
 
     const DPFRegistryType& dpf = *db.RegisteredDPFs[static_cast<size_t>(RegisteredIndex)];
-    TDeviceType drive;
-    drive.Set(QStringLiteral("Drive") + QString::number(db.DeviceCount + 1), static_cast<qint16>(CurrentNode),
-              dpf.DPFFile, QStringList{QString()});
+    TDetectedDrive detected;
+    TDeviceType& drive = detected.Drive;
+    drive.Set(QStringLiteral("Drive") + QString::number(drives + 1), static_cast<qint16>(CurrentNode), dpf.DPFFile,
+              QStringList{QString()});
     drive.ProductIDCode = dpf.ProductIDCode;
     drive.ApplIDCode = dpf.ApplIDCode;
     drive.RevisionCode = dpf.RevisionCode;
-    if (drive.Name.isEmpty() || !db.IsDeviceNameUnique(drive.Name, -1)
+    const bool waitingAlready = std::any_of(DrivesToAdd.begin(), DrivesToAdd.end(), [&drive](const TDetectedDrive& d) {
+        return d.Drive.Name == drive.Name || d.Drive.NodeAddress == drive.NodeAddress;
+    });
+    if (drive.Name.isEmpty() || waitingAlready || !db.IsDeviceNameUnique(drive.Name, -1)
         || !db.IsNodeAddressUnique(QString::number(CurrentNode), -1) || !QFileInfo::exists(drive.DPFFileName))
         return txt::NetNotIdentifiable;
-
-    TQuillonDeviceForm* window = nullptr;
-    try {
-        window = QuillonMainForm->CreateDeviceWindow(drive);
-    } catch (const std::exception& error) {
-        // A registered file that cannot be read: the user learns why, and the
-        // scan goes on with the next node.
-        platform::ShowException(error);
-        return txt::NetNotIdentifiable;
-    }
-    const int slot = db.AddDeviceForm(window);
-    if (slot < 0) {
-        window->CloseWindow();
-        return WorkspaceFullText;
-    }
-    CurrentRow = slot;
-    QuillonMainForm->PositionDeviceWindow(slot);
-    db.Modified = true;
-    QuillonMainForm->UpdateCaption();
-    QuillonMainForm->UpdateMenuState();
+    detected.Row = Row;
+    DrivesToAdd.push_back(std::move(detected));
     return txt::NetDetectedAdded;
 }
 
@@ -349,6 +356,43 @@ void TNetworkCheckIndicatorForm::StopOnPortFailure(const QString& StoppedText)
                  + QStringLiteral(") could not be opened.\n") + StoppedText);
 }
 
+// Builds the windows of the detected drives in the order they were found. A
+// drive that cannot be added after all has its row and the counts put right.
+void TNetworkCheckIndicatorForm::AddDetectedDrives()
+{
+    // Taken first: a box shown on the way runs an event loop, in which the
+    // window may close and come here again.
+    std::vector<TDetectedDrive> drives;
+    drives.swap(DrivesToAdd);
+    TProjectDatabase& db = *ProjectDB;
+    for (const TDetectedDrive& detected : drives) {
+        const auto failed = [this, &detected](const QString& text) {
+            SetCell(1, detected.Row, text);
+            ++UnidentifiedCount;
+        };
+        TQuillonDeviceForm* window = nullptr;
+        try {
+            window = QuillonMainForm->CreateDeviceWindow(detected.Drive);
+        } catch (const std::exception& error) {
+            // A registered file that cannot be read: the user learns why.
+            failed(txt::NetNotIdentifiable);
+            platform::ShowException(error);
+            continue;
+        }
+        const int slot = db.AddDeviceForm(window);
+        if (slot < 0) {
+            window->CloseWindow();
+            failed(WorkspaceFullText);
+            continue;
+        }
+        CurrentRow = slot;
+        QuillonMainForm->PositionDeviceWindow(slot);
+        db.Modified = true;
+        QuillonMainForm->UpdateCaption();
+        QuillonMainForm->UpdateMenuState();
+    }
+}
+
 void TNetworkCheckIndicatorForm::AutoDetectError(int ErrorCode)
 {
     const int k = CurrentNode - FirstNode + 1;
@@ -356,6 +400,7 @@ void TNetworkCheckIndicatorForm::AutoDetectError(int ErrorCode)
         // A port failure says nothing about the node: nothing is counted.
         SetCell(1, k, txt::NetCommError);
         SetStatus(QString());
+        AddDetectedDrives();
         StopOnPortFailure(QStringLiteral("Auto-detection stopped; no drive was detected at node ")
                           + QString::number(CurrentNode) + QStringLiteral(" or after it."));
         return;
@@ -368,18 +413,24 @@ void TNetworkCheckIndicatorForm::AutoDetectError(int ErrorCode)
         ++UnidentifiedCount;
     }
     NetworkCheckStringGrid->viewport()->update();
-    NextNode(false);
+    if (!ProbeNextNode())
+        EndAutoDetect(false);
 }
 
-void TNetworkCheckIndicatorForm::NextNode(bool AfterReply)
+bool TNetworkCheckIndicatorForm::ProbeNextNode()
 {
     ++CurrentNode;
-    if (CurrentNode <= LastNode) {
-        const int k = CurrentNode - FirstNode + 1;
-        SetCell(0, k, QStringLiteral("Address ") + QString::number(k));
-        Probe(CurrentNode, ScanningNode + QString::number(k));
-        return;
-    }
+    if (CurrentNode > LastNode)
+        return false;
+    const int k = CurrentNode - FirstNode + 1;
+    SetCell(0, k, QStringLiteral("Address ") + QString::number(k));
+    Probe(CurrentNode, ScanningNode + QString::number(k));
+    return true;
+}
+
+void TNetworkCheckIndicatorForm::EndAutoDetect(bool AfterReply)
+{
+    AddDetectedDrives();
     NetworkCheckOKCancelButton->setText(QStringLiteral("OK"));
     platform::MessageBox(QStringLiteral("Auto-Setup Complete: ") + QString::number(DetectedCount)
                              + QStringLiteral(" Drive(s) Detected, ") + QString::number(UnidentifiedCount)

@@ -3,15 +3,20 @@
 // and identified drives join the workspace) and the communication check of the
 // workspace's drives. Both run as a chain of single identification reads with
 // requester code 108: each result fills a grid row and sends the next read.
+#include "DeviceType.h"
 #include "ModalForm.h"
 
 #include <QColor>
 #include <QtGlobal>
+#include <vector>
 
 struct TRequestIdentity;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+namespace platform {
+class TGridAccess;
+}
 
 enum TNetworkCheckMode : int {
     ncmDriveCommunicationCheck = 10,
@@ -60,6 +65,7 @@ protected:
 
 private:
     void LayOut();
+    int SideShowingWholeTexts() const;
     void PrepareGrid(int rows, int firstColumnTenths);
     void SetCell(int Column, int Row, const QString& Text);
     void SetStatus(const QString& Text);
@@ -70,9 +76,13 @@ private:
     void StartAutoDetect();
     void AutoDetectStep(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
     void AutoDetectError(int ErrorCode);
-    // The row text of an identified drive once it was added (or not).
-    QString AddDetectedDrive(int RegisteredIndex);
-    void NextNode(bool AfterReply);
+    // The row text of an identified drive; a drive that can join the
+    // workspace is kept for AddDetectedDrives.
+    QString AcceptDetectedDrive(int RegisteredIndex, int Row);
+    void AddDetectedDrives();
+    // Probes the next node; false when the range is done.
+    bool ProbeNextNode();
+    void EndAutoDetect(bool AfterReply);
 
     void StartNetworkCheck();
     void ReadCurrentDrive(const QString& ScanningPrefix);
@@ -88,6 +98,14 @@ private:
     quint32 AwaitedSerial = 0;
     int FirstNode = 0;
     int LastNode = 0;
+
+    // Identified drives whose windows are built when the probing is over.
+    struct TDetectedDrive {
+        TDeviceType Drive;
+        int Row = 0;
+    };
+    std::vector<TDetectedDrive> DrivesToAdd;
+    platform::TGridAccess* GridAccess = nullptr;   // child of the grid
 };
 
 extern TNetworkCheckIndicatorForm* NetworkCheckIndicatorForm;

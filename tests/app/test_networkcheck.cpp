@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "CommunicationInterface.h"
 #include "DriveFrames.h"
+#include "GridAccess.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "Registry.h"
 #include "SerialPort.h"
@@ -23,6 +24,7 @@ struct TRun {
     QString Button;
     QString Status;
     int Rows = 0;
+    bool StatusCutOff = false;   // a status text wider than its column
 };
 
 } // namespace
@@ -60,6 +62,7 @@ class TestNetworkCheck : public QObject {
                 run.Labels << form->Cell(0, row);
                 run.Statuses << form->Cell(1, row);
                 run.Colors << form->CellColor(1, row);
+                run.StatusCutOff = run.StatusCutOff || platform::TGridAccess::TextCutOff(grid, row, 1);
             }
             run.Caption = form->windowTitle();
             run.Button = form->NetworkCheckOKCancelButton->text();
@@ -163,6 +166,7 @@ private Q_SLOTS:
                                             "Drive Detected but Not Identifiable",
                                             "Drive Detected and Added to Workspace"}));
         QCOMPARE(run.Colors, (QList<QColor>{Qt::white, Qt::white, Qt::red, Qt::white}));
+        QVERIFY(!run.StatusCutOff);
         QCOMPARE(run.Button, QStringLiteral("OK"));
         QCOMPARE(run.Status, QString());
 
