@@ -77,8 +77,10 @@ void TSimulatedDriveLine::Receive(const QByteArray& bytes)
     AllReceived += bytes;
     if (LastByteMs >= 0 && now - LastByteMs > FrameGapMs)
         Pending.clear();
-    if (Pending.isEmpty())
+    if (Pending.isEmpty()) {
         PendingStartMs = now;
+        PendingStartNs = Clock.nsecsElapsed();
+    }
     LastByteMs = now;
     Pending += bytes;
     TakeFrames();
@@ -96,10 +98,14 @@ void TSimulatedDriveLine::TakeFrames()
             continue;
         }
         Pending.remove(0, length);
-        Requests.append({frame, PendingStartMs});
+        Requests.append({frame, PendingStartMs, PendingStartNs});
         Q_EMIT RequestReceived(frame);
         const QByteArray reply = Answer(frame);
-        if (!reply.isEmpty())
+        if (reply.isEmpty())
+            continue;
+        if (BaudRate > 0)
+            SendPaced(reply, PendingStartNs + WireNs(frame.size() + reply.size()));
+        else
             Send(reply, Drives[quint8(frame[0])].LateReplyMs);
     }
 }
@@ -175,4 +181,22 @@ void TSimulatedDriveLine::Send(const QByteArray& reply, int delayMs)
         else
             QTimer::singleShot(when, this, [this, rest] { Pty.Write(rest); });
     }
+}
+
+// A timer brings the reply near its time, the last 5 ms are waited out
+// exactly: timers count whole milliseconds (and run late on a busy machine),
+// a frame at 115200 baud takes 1-2.
+void TSimulatedDriveLine::SendPaced(const QByteArray& reply, qint64 dueNs)
+{
+    const auto write = [this, reply, dueNs] {
+        while (Clock.nsecsElapsed() < dueNs) {
+        }
+        Pty.Write(reply);
+        Replies.append({reply, Clock.nsecsElapsed()});
+    };
+    const qint64 early = (dueNs - Clock.nsecsElapsed()) / 1000000 - 5;
+    if (early > 0)
+        QTimer::singleShot(int(early), Qt::PreciseTimer, this, write);
+    else
+        write();
 }

@@ -24,7 +24,12 @@ public:
     };
     struct TRequest {
         QByteArray Frame;
-        qint64 AtMs;  // since the line was created, when its first byte came
+        qint64 AtMs;       // since the line was created, when its first byte came
+        qint64 AtNs = 0;   // the same in ns
+    };
+    struct TReply {
+        QByteArray Frame;
+        qint64 AtNs;   // since the line was created, when it was written
     };
 
     explicit TSimulatedDriveLine(QObject* parent = nullptr);
@@ -42,8 +47,17 @@ public:
     QList<int> ChunkSizes;
     int ChunkGapMs = 3;
 
-    // Every complete request frame (valid CRC) in order; every byte received.
+    // A line of this many bits per second (11 bits a byte): a reply is
+    // written when its last byte would have arrived, the request's and the
+    // reply's bytes after the request began. 0: replies go at once.
+    int BaudRate = 0;
+    // Nanoseconds the bytes take on such a line.
+    qint64 WireNs(qsizetype bytes) const { return BaudRate > 0 ? bytes * 11 * 1000000000LL / BaudRate : 0; }
+
+    // Every complete request frame (valid CRC) in order; every byte received;
+    // every reply written on a paced line.
     QList<TRequest> Requests;
+    QList<TReply> Replies;
     QByteArray AllReceived;
 
     // CRC-16/MODBUS computed bit by bit, appended low byte first.
@@ -57,11 +71,13 @@ private:
     void TakeFrames();
     QByteArray Answer(const QByteArray& request);
     void Send(const QByteArray& reply, int delayMs);
+    void SendPaced(const QByteArray& reply, qint64 dueNs);
 
     TPseudoTerminal Pty;
     std::map<int, TDrive> Drives;
     QByteArray Pending;
     qint64 PendingStartMs = 0;
+    qint64 PendingStartNs = 0;
     qint64 LastByteMs = -1;
     QElapsedTimer Clock;
 };
