@@ -13,15 +13,15 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QStyle>
-#include <span>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <span>
 
 TNetworkCheckIndicatorForm* NetworkCheckIndicatorForm = nullptr;
 
