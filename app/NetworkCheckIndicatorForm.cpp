@@ -238,10 +238,11 @@ void TNetworkCheckIndicatorForm::NetworkCheckOKCancelButtonClick()
 
 void TNetworkCheckIndicatorForm::Probe(int Node, const QString& ScanningText)
 {
-    SetStatus(ScanningText);
-    NetworkCheckStringGrid->viewport()->update();
     AwaitedSerial = CommunicationInterface->ReadHoldingRegisters(static_cast<quint16>(Node), IdentificationAddress,
                                                                  IdentificationCount, ridNetworkCheck);
+    // The status bar repaints at once: that is done while the line carries the probe.
+    SetStatus(ScanningText);
+    NetworkCheckStringGrid->viewport()->update();
 }
 
 bool TNetworkCheckIndicatorForm::TakesResultOf(const TRequestIdentity& Request)
