@@ -91,9 +91,10 @@ int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, i
     for (int i = first; i < last; ++i) {
         if (!NextAddressFollows(recordAddresses, size_t(i)))
             break;
-        // A record the DPF does not know is written with the block.
+        // A record the DPF does not know ends the block: a hand-edited file
+        // must not reach a register the DPF does not describe.
         const PARAMETER* next = parameterAt(recordAddresses[size_t(i) + 1]);
-        if (next && !WrittenByDownload(*next))
+        if (!next || !WrittenByDownload(*next))
             break;
         if (count >= limit)
             break;

@@ -69,7 +69,8 @@ int FindFirstParamIndexToWrite(std::span<const qint16> recordAddresses, int from
 
 // Records the write that starts at record `first` covers: 1 while writes go
 // as function 6; otherwise the following records at consecutive addresses,
-// up to a record the DPF knows as not writable, at most the block size.
+// up to a record the DPF does not know or knows as not writable, at most the
+// block size.
 int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, int maxRegsPerBlock,
                            bool usePresetMultiple, const TParameterAtAddress& parameterAt);
 

@@ -140,8 +140,8 @@ void TestBlockPlanning::writeBlocks_data()
     QTest::newRow("101 of Access 2: 100 alone, 101 passed over, then 102")
         << TAddresses{100, 101, 102} << TAccessMap{{100, 0}, {101, 2}, {102, 0}} << 8 << true
         << TBlocks{{0, 1}, {2, 1}};
-    QTest::newRow("101 unknown to the DPF: one write of two from 100")
-        << TAddresses{100, 101} << TAccessMap{{100, 0}} << 8 << true << TBlocks{{0, 2}};
+    QTest::newRow("101 unknown to the DPF: 100 alone, 101 never written")
+        << TAddresses{100, 101, 102} << TAccessMap{{100, 0}, {102, 0}} << 8 << true << TBlocks{{0, 1}, {2, 1}};
     QTest::newRow("function 6: every block one register")
         << TAddresses{100, 101, 102} << TAccessMap{{100, 0}, {101, 3}, {102, 0}} << 8 << false
         << TBlocks{{0, 1}, {1, 1}, {2, 1}};
