@@ -206,13 +206,8 @@ public:
     // made, stored and placed, and the workspace is modified. False (after
     // the message) when no window could be made or stored.
     bool AddConfiguredDrive();
-    // The drive of a window takes another DPF file: the cached definition,
-    // its three codes, label, picture and a buffer of defaults. Every user of
-    // the old buffer has let go before (the buffer-replaced signal).
+    // The drive of a window takes another DPF file (TQuillonDeviceForm::ChangeDPF).
     void ChangeDeviceDPF(TQuillonDeviceForm* Form, const QString& Path);
-    // The picture of a drive of this definition: its picture file in the
-    // graphics folder, else the logo.
-    static QString DevicePicturePath(const TDPFDefinition* Definition);
 
     void WindowArrangeByNodeItemClick();
     void WindowArrangeByTypeItemClick();

@@ -243,34 +243,10 @@ void TQuillonMainForm::EditDeviceProperties()
     UpdateCaption();
 }
 
-QString TQuillonMainForm::DevicePicturePath(const TDPFDefinition* Definition)
-{
-    // The picture named by the DPF file is looked for in the graphics folder only.
-    QString picture;
-    if (Definition)
-        picture = GraphicsPath + platform::BareFileName(Definition->Revision.PictureFile);
-    if (!QFileInfo(picture).isFile())
-        picture = GraphicsPath + txt::LogoFile;
-    return picture;
-}
-
 void TQuillonMainForm::ChangeDeviceDPF(TQuillonDeviceForm* Form, const QString& Path)
 {
-    if (!Form || !Form->Device || !ProjectDB)
-        return;
-    TDeviceType& drive = *Form->Device;
-    drive.DPFFileName = Path;
-    Form->UpdateDPFLabel();
-    ProjectDB->EnsureDPFLoaded(Path);
-    Form->DPFDefinition = ProjectDB->DPFDefinitionOf(Path);
-    if (Form->DPFDefinition) {
-        drive.ProductIDCode = Form->DPFDefinition->Revision.ProductIDCode;
-        drive.ApplIDCode = Form->DPFDefinition->Revision.ApplIDCode;
-        drive.RevisionCode = Form->DPFDefinition->Revision.RevisionCode;
-    }
-    Form->FreeParameterData();
-    Form->AllocateParameterData();
-    Form->LoadPicture(DevicePicturePath(Form->DPFDefinition));
+    if (Form)
+        Form->ChangeDPF(Path);
 }
 
 void TQuillonMainForm::WindowArrangeByNodeItemClick()

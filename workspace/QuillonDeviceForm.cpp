@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -249,6 +250,36 @@ void TQuillonDeviceForm::AllocateParameterData()
                 cell->InGroup = true;
         }
     }
+}
+
+QString TQuillonDeviceForm::DevicePicturePath(const TDPFDefinition* Definition)
+{
+    // The picture named by the DPF file is looked for in the graphics folder only.
+    QString picture;
+    if (Definition)
+        picture = GraphicsPath + platform::BareFileName(Definition->Revision.PictureFile);
+    if (!QFileInfo(picture).isFile())
+        picture = GraphicsPath + txt::LogoFile;
+    return picture;
+}
+
+void TQuillonDeviceForm::ChangeDPF(const QString& Path)
+{
+    if (!Device || !ProjectDB)
+        return;
+    ProjectDB->EnsureDPFLoaded(Path);
+    TDeviceType& drive = *Device;
+    drive.DPFFileName = Path;
+    UpdateDPFLabel();
+    DPFDefinition = ProjectDB->DPFDefinitionOf(Path);
+    if (DPFDefinition) {
+        drive.ProductIDCode = DPFDefinition->Revision.ProductIDCode;
+        drive.ApplIDCode = DPFDefinition->Revision.ApplIDCode;
+        drive.RevisionCode = DPFDefinition->Revision.RevisionCode;
+    }
+    FreeParameterData();
+    AllocateParameterData();
+    LoadPicture(DevicePicturePath(DPFDefinition));
 }
 
 TPARAMETER_DATA* TQuillonDeviceForm::Cell(int index) const

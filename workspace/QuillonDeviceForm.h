@@ -66,6 +66,13 @@ public:
 
     void FreeParameterData();
     void AllocateParameterData();
+    // The drive takes another DPF file: its path, the cached definition and
+    // that definition's three codes, the label, a fresh buffer of defaults
+    // (BufferAboutToBeReplaced first) and the picture. The definition is
+    // loaded first; a file that cannot be read raises before anything changes.
+    void ChangeDPF(const QString& Path);
+    // The drive picture of a definition in the graphics folder, else the logo.
+    static QString DevicePicturePath(const TDPFDefinition* Definition);
     // The cell of a parameter number or register address: index 1..ParameterCount, or -1.
     int FindParameterByModbusAddress(qint16 address) const;
     int FindParameterByNumber(int number) const;
