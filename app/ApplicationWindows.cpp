@@ -75,7 +75,7 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
                      &TQuillonMainForm::UpdateCommStatus);
     ConnectCommunicationBoxes(communication, main);
     Create(CommunicationProperties, main);
-    Create(ParameterSetStoreRecallInterface, main);
+    Create(ParameterSetStoreRecallInterface, main)->Host = main->ToolHost;
     Create(AdvancedOptionsDialog, main);
     Create(ParameterConfigForm, main)->Host = main->ToolHost;
     Create(ParameterModificationDialog, main)->Host = main->ToolHost;

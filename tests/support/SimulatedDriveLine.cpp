@@ -127,8 +127,17 @@ QByteArray TSimulatedDriveLine::Answer(const QByteArray& request)
         reply.append(char(0x80 | function));
         reply.append(char(code));
     };
+    const int registers = function == 3 || function == 16 ? countOrValue : 1;
+    int registerException = 0;
+    for (int i = 0; i < registers && registerException == 0; ++i) {
+        const auto refused = drive.RegisterExceptions.find(address + i);
+        if (refused != drive.RegisterExceptions.end())
+            registerException = refused->second;
+    }
     if (drive.ExceptionCode != 0) {
         exception(drive.ExceptionCode);
+    } else if (registerException != 0) {
+        exception(registerException);
     } else if (function == 3) {
         bool known = true;
         for (int i = 0; i < countOrValue; ++i)

@@ -21,6 +21,8 @@ public:
         int CorruptCrcs = 0;     // the next n replies carry a wrong CRC (-1: all)
         bool WrongEcho = false;  // write replies echo another value
         int LateReplyMs = 0;     // replies wait this long
+        // A request that touches one of these registers gets its exception code.
+        std::map<int, int> RegisterExceptions;
     };
     struct TRequest {
         QByteArray Frame;

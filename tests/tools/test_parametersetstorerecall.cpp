@@ -1,0 +1,829 @@
+// The parameter-set dialog on a drive window at node 5 of the small test
+// drive (PS200.dpf): its modes, the transfers against the simulated drive
+// line through the real serial component (exact frames, statuses and
+// conflict lists), the store -> file -> recall round trip against a
+// hand-written file, the recall's DPF switch and the comparisons' first steps.
+#include "../app/AppFixture.h"
+#include "CommunicationInterface.h"
+#include "DPFDefinition.h"
+#include "DPFRegistryType.h"
+#include "ParameterData.h"
+#include "ParameterSetStoreRecallInterface.h"
+#include "SerialPort.h"
+#include "SimulatedDriveLine.h"
+#include "TextConstants.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+using TRefusedRegisters = QMap<int, int>;   // register -> exception code
+
+namespace {
+
+constexpr int Node = 5;
+constexpr int Patience = 10000;   // ms a transfer may take on a loaded machine
+
+// Each character of an ASCII text as one 16-bit unit, low byte first.
+QByteArray Utf16(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A parameter-set file of the test drive's codes with these parameter sections.
+QByteArray SetFile(const QString& sections, int applCode = 1, int revCode = 3)
+{
+    return Utf16(QStringLiteral("[DriveProperties]\r\nDRIVE_NAME=Pump1\r\nDPF_FILE=C:\\dpf\\PS200P.dpf\r\n"
+                                "PRODUCT_CODE=200\r\nAPPL_CODE=%1\r\nREV_CODE=%2\r\n")
+                     .arg(applCode)
+                     .arg(revCode)
+                 + sections);
+}
+
+QString Record(int k, const QString& name, int address, int value)
+{
+    return QStringLiteral("[PARAMETER_%1]\r\nNAME=%2\r\nMODBUS=%3\r\nVALUE=%4\r\n").arg(k).arg(name).arg(address).arg(value);
+}
+
+QString ErrorText(int code)
+{
+    return TCommunicationInterface::GetErrorText(code);
+}
+
+} // namespace
+
+// The program's windows, the simulated line with the test drive at node 5
+// and the communication interface on it.
+class TSetFixture {
+public:
+    TSetFixture()
+    {
+        for (const char* name : {"PS200.dpf", "PS200P.dpf"})
+            QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
+                        App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
+        AppInterface = CommunicationInterface;
+        QFile registry(App.Folder.RegistryPath);
+        if (registry.open(QIODevice::Append))
+            registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim.SlavePath()).toUtf8());
+        registry.close();
+        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+        Comm->SetComPort(1);
+        Comm->SetTimeoutMs(100);
+        CommunicationInterface = Comm.get();
+        Comm->OpenPort();
+        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
+        Q_ASSERT(probed);
+        Q_UNUSED(probed);
+        Comm->Timer1->stop();
+        ProjectDB->Online = true;
+        ProjectDB->WorkspaceFileName = App.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
+        Drive = App.AddDrive(QStringLiteral("Pump1"), Node, Dpf(QStringLiteral("PS200.dpf")));
+        Dialog = ParameterSetStoreRecallInterface;
+        Dialog->DateText = [] { return QStringLiteral("12/17/26 10:11:12"); };
+        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Sim.SetRegisters(Node, 201, {0, 8, 9});
+        Sim.Requests.clear();
+    }
+    ~TSetFixture()
+    {
+        if (Dialog && Dialog->isVisible())
+            Dialog->done(platform::mrCancel);
+        CommunicationInterface = AppInterface;
+    }
+
+    QString Dpf(const QString& name) const { return App.Folder.Path(QStringLiteral("DPF/") + name); }
+    QString SetPath(const QString& name) const { return App.Folder.Path(QStringLiteral("ParameterSets/") + name); }
+
+    // The frames the drives received since the last call, without their
+    // CRCs (the line takes only frames with a good CRC), in hex.
+    QStringList Frames()
+    {
+        QStringList frames;
+        for (const auto& request : Sim.Requests)
+            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+        Sim.Requests.clear();
+        return frames;
+    }
+
+    // Sets the mode up and shows the dialog; `script` runs inside its modal
+    // loop and must end it. True when the dialog reports Cancelled.
+    bool Run(TStoreRecallMode mode, std::function<void()> script)
+    {
+        App.Responder->AnswerDialog([script](QDialog*) { script(); });
+        TQuillonDeviceForm::Tools.SetupStoreRecall(Drive, mode);
+        return TQuillonDeviceForm::Tools.ShowStoreRecall();
+    }
+
+    bool WaitForTransferEnd() const
+    {
+        return QTest::qWaitFor([this] { return !Dialog->TransferRunning(); }, Patience);
+    }
+
+    // Types a file name and presses the action button.
+    void Act(const QString& fileName)
+    {
+        Dialog->StoreRecallFileNameEditBox->setText(fileName);
+        QTest::mouseClick(Dialog->StoreRecallActionButton, Qt::LeftButton);
+    }
+
+    void WriteSet(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(SetPath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QStringList Conflicts() const
+    {
+        QStringList lines;
+        for (int i = 0; i < Dialog->StoreRecallListBox->count(); ++i)
+            lines << Dialog->StoreRecallListBox->item(i)->text();
+        return lines;
+    }
+    QString Status() const { return Dialog->StoreRecallStatusBar->currentMessage(); }
+    TPARAMETER_DATA* Cell(int address) const { return Drive->Cell(Drive->FindParameterByModbusAddress(qint16(address))); }
+
+    TAppFixture App;
+    TSimulatedDriveLine Sim;
+    std::unique_ptr<TCommunicationInterface> Comm;
+    TCommunicationInterface* AppInterface = nullptr;
+    TQuillonDeviceForm* Drive = nullptr;
+    TParameterSetStoreRecallInterface* Dialog = nullptr;
+};
+
+class TestParameterSetStoreRecall : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void setupOfTheModes_data();
+    void setupOfTheModes();
+    void blockSizeAndWriteMode_data();
+    void blockSizeAndWriteMode();
+    void defaultFileNamesStayInTheirFolder_data();
+    void defaultFileNamesStayInTheirFolder();
+    void transfers_data();
+    void transfers();
+    void storeFileRecallRoundTrip();
+    void advancedStoreListAndOrder();
+    void storeOverwriteAndFailedWrite();
+    void recallOfflineAndCodeQuestions();
+    void recallSwitchesTheDPF();
+    void damagedFilesEndInAMessage_data();
+    void damagedFilesEndInAMessage();
+    void comparisonFirstSteps();
+    void staleResultOfACancelledTransfer();
+    void pauseTimerOfACancelledDownload();
+    void closeBoxCountsAsCancel();
+};
+
+void TestParameterSetStoreRecall::init()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.5.1"));
+}
+
+void TestParameterSetStoreRecall::setupOfTheModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("fileControls");
+    QTest::addColumn<bool>("fullHeight");
+
+    QTest::newRow("advanced store") << int(smAdvancedStore) << "Advanced Parameter Set Store"
+                                    << "Save to Selected File"
+                                    << "ParameterSets/plant.north_Pump1.qps" << false << true;
+    QTest::newRow("store") << int(smStore) << "Parameter Set Store"
+                           << "Save to Selected File"
+                           << "ParameterSets/plant.north_Pump1.qps" << false << false;
+    QTest::newRow("recall") << int(smRecall) << "Parameter Set Recall"
+                            << "Recall Selected File" << "" << true << false;
+    QTest::newRow("compare to drive") << int(smCompareFileToDrive) << "Compare Parameter Set to Drive Report"
+                                      << "Compare File to Drive" << "" << true << false;
+    QTest::newRow("compare to drive report")
+        << int(smCompareFileToDriveReport) << "Compare Parameter Set to Drive Report"
+        << "Save to Selected File"
+        << "HTMLReports/plant.north_Pump1_Compare_Drive.html" << true << false;
+    QTest::newRow("compare to buffer") << int(smCompareFileToBuffer) << "Compare Saved Parameter Set to PC Buffer"
+                                       << "Recall Selected File" << "" << true << false;
+    QTest::newRow("fault log report") << int(smFaultLogReport) << "Fault Log Report"
+                                      << "Save to Selected File"
+                                      << "HTMLReports/plant.north_Pump1_FaultLog.html" << false << false;
+}
+
+void TestParameterSetStoreRecall::setupOfTheModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(bool, fileControls);
+    QFETCH(bool, fullHeight);
+    TSetFixture f;
+    TParameterSetStoreRecallInterface& d = *f.Dialog;
+    d.StoreRecallActionButton->setEnabled(false);
+    d.Setup(f.Drive, TStoreRecallMode(mode));
+    QCOMPARE(d.windowTitle(), caption);
+    QCOMPARE(d.StoreRecallActionButton->text(), action);
+    QCOMPARE(d.SelectedFileName, file.isEmpty() ? QString() : f.App.Folder.Path(file));
+    QCOMPARE(d.StoreRecallFileNameEditBox->text(), platform::BareFileName(file));
+    QCOMPARE(d.StoreRecallActionButton->isEnabled(), fileControls);
+    QCOMPARE(d.StoreRecallBrowseButton->isEnabled(), fileControls || mode == smFaultLogReport);
+    QCOMPARE(d.height(), fullHeight ? d.width() : d.width() / 2);
+    QCOMPARE(d.AdvancedStoreCheckAll->isVisibleTo(&d), mode == smAdvancedStore);
+    QVERIFY(!d.StoreRecallActionButton->accessibleName().isEmpty());
+}
+
+void TestParameterSetStoreRecall::blockSizeAndWriteMode_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("multipleBefore");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<bool>("multipleAfter");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Modbus, product 6") << "Modbus" << 6 << false << 4 << true << "";
+    QTest::newRow("Modbus, product 21") << "Modbus" << 21 << true << 8 << false << "";
+    QTest::newRow("Modbus, product 30") << "Modbus" << 30 << true << 8 << false << "";
+    QTest::newRow("Modbus, product 200") << "Modbus" << 200 << false << 8 << true << "";
+    QTest::newRow("Modbus6") << "Modbus6" << 21 << false << 6 << false << "";
+    QTest::newRow("Modbus 6 with a blank") << "Modbus 6" << 21 << true << 6 << true << "";
+    QTest::newRow("Modbus12 is kept to 8") << "Modbus12" << 21 << true << 8 << true << "";
+    QTest::newRow("Modbus0") << "Modbus0" << 200 << false << 4 << false << "";
+    QTest::newRow("Modbus-3") << "Modbus-3" << 200 << true << 4 << true << "";
+    QTest::newRow("Modbus followed by text") << "ModbusRTU" << 6 << false << 4 << true << "";
+    QTest::newRow("lower case") << "modbus" << 200 << false << 0 << false
+                                << "Unknown protocol, cannot complete data transfer!\nDPF file possibly corrupt.";
+    QTest::newRow("empty") << "" << 200 << false << 0 << false
+                           << "No comm protocol specified,\ncannot complete data transfer!\nDPF file possibly corrupt.";
+}
+
+void TestParameterSetStoreRecall::blockSizeAndWriteMode()
+{
+    QFETCH(QString, protocol);
+    QFETCH(int, product);
+    QFETCH(bool, multipleBefore);
+    QFETCH(int, blockSize);
+    QFETCH(bool, multipleAfter);
+    QFETCH(QString, message);
+    TSetFixture f;
+    // The definition is the workspace store's cached one: put it back.
+    const QString original = f.Drive->DPFDefinition->Revision.Protocol;
+    const auto restore = qScopeGuard([&] { f.Drive->DPFDefinition->Revision.Protocol = original; });
+    f.Drive->DPFDefinition->Revision.Protocol = protocol;
+    if (!message.isEmpty())
+        f.App.Responder->AnswerBox(platform::mrOk);
+    f.Drive->Device->ProductIDCode = quint16(product);
+    f.Comm->UsePresetMultiple = multipleBefore;
+    f.Dialog->Setup(f.Drive, smRecall);
+    f.Dialog->FormShow();
+    QCOMPARE(int(f.Dialog->MaxRegsPerBlock), blockSize);
+    QCOMPARE(f.Comm->UsePresetMultiple, multipleAfter);
+    const auto& boxes = f.App.Responder->Boxes;
+    QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(boxes[0].Text, message);
+        QCOMPARE(boxes[0].Caption, QStringLiteral("Error"));
+        QCOMPARE(boxes[0].Icon, platform::TMsgIcon::None);
+    }
+    QVERIFY(f.Frames().isEmpty());
+}
+
+void TestParameterSetStoreRecall::defaultFileNamesStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "/any/where/plant.north.qws" << "Pump1" << "plant.north_Pump1.qps";
+    QTest::newRow("workspace without a name") << "" << "Pump1" << "_Pump1.qps";
+    QTest::newRow("workspace without a dot") << "/w/plant" << "Pump1" << "_Pump1.qps";
+    QTest::newRow("separators and ..") << "C:\\w\\a.qws" << "../../etc/x" << "a_____etc_x.qps";
+    QTest::newRow("control and refused characters") << "/w/p.qws" << "P\t1<>:\"|?*\\" << "p_P_1________.qps";
+}
+
+void TestParameterSetStoreRecall::defaultFileNamesStayInTheirFolder()
+{
+    QFETCH(QString, workspace);
+    QFETCH(QString, drive);
+    QFETCH(QString, name);
+    const QString path = TParameterSetStoreRecallInterface::DefaultFileName(QStringLiteral("/prog/ParameterSets/"),
+                                                                            workspace, drive, QString(),
+                                                                            QStringLiteral("qps"));
+    QCOMPARE(path, QStringLiteral("/prog/ParameterSets/") + name);
+}
+
+void TestParameterSetStoreRecall::transfers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("file");                // recall and comparison: the file read
+    QTest::addColumn<TRefusedRegisters>("refused");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("conflicts");
+
+    const TRefusedRegisters none;
+    QTest::newRow("store: consecutive cells in blocks of 6 and 3")
+        << int(smStore) << QByteArray() << none << QStringList{"050300640006", "050300c80003"}
+        << txt::NoUploadConflicts << QStringList{};
+    QTest::newRow("store: a failing block, then single steps")
+        << int(smStore) << QByteArray() << TRefusedRegisters{{103, 4}}
+        << QStringList{"050300640006", "050300640001", "050300650001", "050300660001",
+                       "050300670001", "050300680001", "050300690001", "050300c80003"}
+        << QStringLiteral("1") + txt::UploadConflicts
+        << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4)};
+    QTest::newRow("store: a register in no group fails unlisted")
+        << int(smStore) << QByteArray() << TRefusedRegisters{{203, 2}}
+        << QStringList{"050300640006", "050300c80003", "050300c80001", "050300c90001", "050300ca0001"}
+        << txt::NoUploadConflicts << QStringList{};
+    QTest::newRow("advanced store: a failed register is no conflict")
+        << int(smAdvancedStore) << QByteArray() << TRefusedRegisters{{106, 2}}
+        << QStringList{"050300640006", "050300640001", "050300650001", "050300660001",
+                       "050300670001", "050300680001", "050300690001", "050300c80003"}
+        << txt::NoUploadConflicts << QStringList{};
+    QTest::newRow("report: the first read is one register")
+        << int(smParameterSetReport) << QByteArray() << none
+        << QStringList{"050300640001", "050300650005", "050300c80003"} << txt::NoUploadConflicts << QStringList{};
+    QTest::newRow("comparison with the drive: unknown records are not read")
+        << int(smCompareFileToDrive)
+        << SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Acceleration time", 102, 2)
+                   + Record(2, "Unknown", 107, 3) + Record(3, "Brake test", 201, 4) + Record(4, "Service code", 202, 5))
+        << none << QStringList{"050300640002", "050300c80002"} << QStringLiteral("Uploading Parameter Brake test")
+        << QStringList{};
+    QTest::newRow("download: a failed block, EditMode decides")
+        << int(smRecall)
+        << SetFile(Record(0, "Acceleration time", 102, 200) + Record(1, "Deceleration time", 103, 300)
+                   + Record(2, "Speed reference", 101, 600))
+        << TRefusedRegisters{{103, 4}}
+        << QStringList{"0510006500020400c8012c", "05100066000102012c", "051000640001020258"}
+        << QStringLiteral("1") + txt::DownloadConflicts
+        << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4)};
+}
+
+void TestParameterSetStoreRecall::transfers()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, file);
+    QFETCH(TRefusedRegisters, refused);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, status);
+    QFETCH(QStringList, conflicts);
+    TSetFixture f;
+    for (auto it = refused.begin(); it != refused.end(); ++it)
+        f.Sim.Drive(Node).RegisterExceptions[it.key()] = it.value();
+    if (!file.isEmpty())
+        f.WriteSet(QStringLiteral("set.qps"), file);
+    if (mode == smRecall)
+        f.App.Responder->AnswerBox(platform::mrOk);   // the end message
+
+    QStringList shownConflicts;
+    QString shownStatus;
+    const bool cancelled = f.Run(TStoreRecallMode(mode), [&] {
+        if (!file.isEmpty())
+            f.Act(QStringLiteral("set.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+        shownConflicts = f.Conflicts();
+        shownStatus = f.Status();
+        if (mode == smCompareFileToDrive)
+            QTRY_VERIFY(!f.Dialog->isVisible());   // the read's end closes the dialog
+        else
+            QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(f.Frames(), frames);
+    QCOMPARE(shownStatus, status);
+    QCOMPARE(shownConflicts, conflicts);
+    // The comparison read ends the showing itself, without Cancel.
+    QCOMPARE(cancelled, mode != smCompareFileToDrive);
+    if (!conflicts.isEmpty())
+        QCOMPARE(f.Dialog->height(), f.Dialog->width());
+}
+
+void TestParameterSetStoreRecall::storeFileRecallRoundTrip()
+{
+    TSetFixture f;
+    const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
+    f.App.Responder->AnswerBox(platform::mrOk);   // "written to file"
+    const bool cancelled = f.Run(smStore, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
+        QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
+    });
+    QVERIFY(!cancelled);
+    QCOMPARE(f.App.Responder->Boxes.last().Text,
+             QStringLiteral("Parameters without conflicts have been written to file:\n") + path);
+    QCOMPARE(f.App.Responder->Boxes.last().Caption, QStringLiteral("Information"));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString golden = QStringLiteral("[DriveProperties]\r\n"
+                                          "DRIVE_NAME=Pump1\r\n"
+                                          "FILE_PATH=%1\r\n"
+                                          "DPF_FILE=%2\r\n"
+                                          "NODE_ADDRESS=5\r\n"
+                                          "DATE=12/17/26 10:11:12\r\n"
+                                          "CREATOR=Quillon\r\n"
+                                          "CREATOR_REV=Version 2.5.1\r\n"
+                                          "PRODUCT_CODE=200\r\n"
+                                          "APPL_CODE=1\r\n"
+                                          "REV_CODE=3\r\n"
+                                          "[PARAMETER_0]\r\nNAME=Speed reference\r\nMODBUS=101\r\nVALUE=501\r\n"
+                                          "[PARAMETER_1]\r\nNAME=Acceleration time\r\nMODBUS=102\r\nVALUE=102\r\n"
+                                          "[PARAMETER_2]\r\nNAME=Deceleration time\r\nMODBUS=103\r\nVALUE=103\r\n"
+                                          "[PARAMETER_3]\r\nNAME=Drive status\r\nMODBUS=104\r\nVALUE=4\r\n"
+                                          "[PARAMETER_4]\r\nNAME=Application\r\nMODBUS=105\r\nVALUE=1\r\n"
+                                          "[PARAMETER_5]\r\nNAME=Motor current\r\nMODBUS=106\r\nVALUE=1006\r\n"
+                                          "[PARAMETER_6]\r\nNAME=Brake test\r\nMODBUS=201\r\nVALUE=0\r\n"
+                                          "[PARAMETER_7]\r\nNAME=Service code\r\nMODBUS=202\r\nVALUE=8\r\n"
+                                          "[PARAMETER_8]\r\nNAME=Spare setting\r\nMODBUS=203\r\nVALUE=9\r\n")
+                                 .arg(path, f.Dpf(QStringLiteral("PS200.dpf")));
+    const QByteArray written = file.readAll();
+    // Line by line first, so that a difference shows where it is.
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData()), written.size() / 2)
+                 .split(QStringLiteral("\r\n")),
+             golden.split(QStringLiteral("\r\n")));
+    QCOMPARE(written, Utf16(golden));
+    QCOMPARE(f.Frames(), (QStringList{"050300640006", "050300c80003"}));
+
+    // The drive and the buffer change; the recall online writes the stored
+    // values back, skipping the registers the DPF does not let a download write.
+    f.Sim.SetRegisters(Node, 101, {0, 0, 0, 0, 0, 0});
+    f.Sim.SetRegisters(Node, 201, {0, 0, 0});
+    f.App.Responder->AnswerBox(platform::mrOk);   // "recalled with no conflicts"
+    const bool recallCancelled = f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("plant.north_Pump1.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+    });
+    QVERIFY(!recallCancelled);
+    QCOMPARE(f.Frames(), (QStringList{"0510006400030601f500660067", "05100068000204000103ee", "05100" "0ca0001020009"}));
+    QCOMPARE(f.App.Responder->Boxes.last().Text, txt::RecallPrefix + path + txt::RecallNoConflicts);
+    QCOMPARE(f.Status(), txt::NoConflicts);
+    for (const auto& [address, value] : std::vector<std::pair<int, int>>{
+             {101, 501}, {102, 102}, {103, 103}, {104, 0}, {105, 1}, {106, 1006}, {201, 0}, {202, 0}, {203, 9}})
+        QCOMPARE(int(f.Sim.Register(Node, address)), value);
+    QCOMPARE(f.Dialog->FileRecordCount, 0);   // released when the dialog closed
+}
+
+void TestParameterSetStoreRecall::advancedStoreListAndOrder()
+{
+    TSetFixture f;
+    f.Sim.SetRegisters(Node, 106, {0xFFFF});
+    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
+    QStringList items;
+    QList<bool> ticked, enabled;
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Run(smAdvancedStore, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        QListWidget* list = f.Dialog->StoreRecallCheckListBox;
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->item(i)->text().section(u'(', 0, 0);
+            ticked << (list->item(i)->checkState() == Qt::Checked);
+            enabled << list->item(i)->flags().testFlag(Qt::ItemIsEnabled);
+        }
+        QCOMPARE(list->item(4)->text(), QStringLiteral("Service code(202): ") + ErrorText(2));
+        QVERIFY(f.Dialog->AdvancedStoreCheckAll->isEnabled());
+        QTest::mouseClick(f.Dialog->AdvancedStoreCheckAll, Qt::LeftButton);   // ticks the disabled item too
+        QCOMPARE(list->item(4)->checkState(), Qt::Checked);
+        list->item(0)->setCheckState(Qt::Unchecked);   // Acceleration time
+        QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
+    });
+    // Read-only, danger and ungrouped parameters are not offered; the
+    // advanced-only one is offered unticked.
+    QCOMPARE(items, (QStringList{"Acceleration time", "Application", "Deceleration time", "Motor current",
+                                 "Service code", "Speed reference"}));
+    QCOMPARE(ticked, (QList<bool>{true, true, true, true, false, true}));
+    QCOMPARE(enabled, (QList<bool>{true, true, true, true, false, true}));
+    QCOMPARE(f.Status(), txt::NoUploadConflicts);
+    QCOMPARE(f.App.Responder->Boxes.last().Text,
+             QStringLiteral("Selected Parameters have been written to file:\n") + path);
+
+    // The application parameter first, in the former first item's place;
+    // unticked and disabled items left out; values signed.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains(Utf16(QStringLiteral("VALUE=-1\r\n"))));
+    const TParameterSetFile read = ParseParameterSetFile(bytes);
+    QStringList written;
+    for (const auto& record : read.Records)
+        written << QStringLiteral("%1 %2=%3").arg(record.Name).arg(record.ModbusAddress).arg(record.FileValue);
+    QCOMPARE(written, (QStringList{"Application 105=1", "Deceleration time 103=103", "Motor current 106=-1",
+                                   "Speed reference 101=501"}));
+}
+
+void TestParameterSetStoreRecall::storeOverwriteAndFailedWrite()
+{
+    TSetFixture f;
+    ProjectDB->Online = false;
+    const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TScriptedResponder& r = *f.App.Responder;
+    r.AnswerBox(platform::mrNo);    // overwrite? No
+    r.AnswerBox(platform::mrOk);    // the failed write
+    r.AnswerBox(platform::mrYes);   // overwrite? Yes
+    r.AnswerBox(platform::mrOk);    // written
+    f.Run(smStore, [&] {
+        // Offline the buffer is stored as it stands: nothing is read.
+        QCOMPARE(f.Status(), txt::NoUploadConflicts);
+        QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
+        QVERIFY(f.Dialog->isVisible());
+        f.Act(QStringLiteral("no folder/x.qps"));
+        QVERIFY(f.Dialog->isVisible());
+        QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
+        f.Dialog->SelectedFileName = path;
+        f.Act(QStringLiteral("plant.north_Pump1.qps"));
+    });
+    QCOMPARE(r.Boxes.size(), 4);
+    QCOMPARE(r.Boxes[0].Text, txt::OverwriteQuestion + QLatin1Char('\n') + path);
+    QCOMPARE(r.Boxes[0].Caption, QStringLiteral("Warning"));
+    QCOMPARE(r.Boxes[0].Buttons, int(platform::mbYesNo));
+    QCOMPARE(r.Boxes[1].Caption, QStringLiteral("Error"));
+    QCOMPARE(r.Boxes[1].Icon, platform::TMsgIcon::Error);
+    QVERIFY(r.Boxes[1].Text.endsWith(f.SetPath(QStringLiteral("no folder/x.qps"))));
+    QCOMPARE(r.Boxes[3].Text, QStringLiteral("Parameters without conflicts have been written to file:\n") + path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TParameterSetFile read = ParseParameterSetFile(file.readAll());
+    QCOMPARE(read.Records.size(), size_t(9));
+    QCOMPARE(read.Records[0].FileValue, qint16(500));   // the buffer's default
+    QVERIFY(f.Frames().isEmpty());
+}
+
+void TestParameterSetStoreRecall::recallOfflineAndCodeQuestions()
+{
+    TSetFixture f;
+    ProjectDB->Online = false;
+    TScriptedResponder& r = *f.App.Responder;
+    f.WriteSet(QStringLiteral("same.qps"), SetFile(Record(0, "A", 101, 11) + Record(1, "B", 107, 5)
+                                                   + Record(2, "C", 101, 22) + Record(3, "D", 104, 44)));
+    r.AnswerBox(platform::mrOk);
+    QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("same.qps")); }));
+    QCOMPARE(r.Boxes.last().Text, QStringLiteral("The Selected file has been written to the Local Parameter Buffer"));
+    QCOMPARE(r.Boxes.last().Icon, platform::TMsgIcon::Information);
+    QCOMPARE(int(f.Cell(101)->Value), 22);   // the later record wins
+    QCOMPARE(int(f.Cell(104)->Value), 44);   // offline any access kind
+    QCOMPARE(f.Dialog->FileRecordCount, 0);
+
+    // Another revision: the question; No leaves everything as it was.
+    f.WriteSet(QStringLiteral("rev.qps"), SetFile(Record(0, "A", 101, 99), 1, 4));
+    r.AnswerBox(platform::mrNo);
+    QVERIFY(f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("rev.qps"));
+        QVERIFY(!f.Dialog->StoreRecallActionButton->isEnabled());
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    QCOMPARE(r.Boxes.last().Text, txt::MismatchContinue);
+    QCOMPARE(r.Boxes.last().Caption, QStringLiteral("Warning"));
+    QCOMPARE(int(f.Cell(101)->Value), 22);
+
+    // Another application without a registered DPF file for it.
+    f.WriteSet(QStringLiteral("appl.qps"), SetFile(Record(0, "A", 101, 99), 9));
+    r.AnswerBox(platform::mrOk);
+    f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("appl.qps"));
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(r.Boxes.last().Text, txt::NoMatchingDPF + QStringLiteral("PS200P.dpf"));
+    QCOMPARE(r.Boxes.last().Caption, QStringLiteral("Error"));
+
+    // No name, and a name of a file that does not exist.
+    r.AnswerBox(platform::mrOk);
+    r.AnswerBox(platform::mrOk);
+    f.Run(smRecall, [&] {
+        f.Act(QString());
+        f.Act(QStringLiteral("missing.qps"));
+        QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(r.Boxes[r.Boxes.size() - 2].Text, txt::SelectSavedParamSet);
+    QCOMPARE(r.Boxes.last().Text, txt::CannotOpenParamSet + f.SetPath(QStringLiteral("missing.qps")));
+    QVERIFY(f.Frames().isEmpty());
+}
+
+void TestParameterSetStoreRecall::recallSwitchesTheDPF()
+{
+    TSetFixture f;
+    ProjectDB->Online = false;
+    ProjectDB->Modified = false;
+    DPFRegistryType pump;
+    pump.DPFFile = f.Dpf(QStringLiteral("PS200P.dpf"));
+    pump.ProductIDCode = 200;
+    pump.ApplIDCode = 2;
+    pump.RevisionCode = 3;
+    ProjectDB->RegisteredDPFs.push_back(std::make_unique<DPFRegistryType>(pump));
+    f.WriteSet(QStringLiteral("pump.qps"), SetFile(Record(0, "Speed reference", 101, 77), 2));
+    QSignalSpy replaced(f.Drive, &TQuillonDeviceForm::BufferAboutToBeReplaced);
+    TScriptedResponder& r = *f.App.Responder;
+    r.AnswerBox(platform::mrYes);
+    r.AnswerBox(platform::mrOk);
+    QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("pump.qps")); }));
+    QCOMPARE(r.Boxes[0].Text, txt::ChangeDPFQuestion);
+    QCOMPARE(r.Boxes[0].Caption, QStringLiteral("Error"));
+    QCOMPARE(r.Boxes[0].Icon, platform::TMsgIcon::Error);
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(f.Drive->Device->DPFFileName, pump.DPFFile);
+    QCOMPARE(int(f.Drive->Device->ApplIDCode), 2);
+    QCOMPARE(int(f.Drive->DPFDefinition->Revision.ApplIDCode), 2);
+    QCOMPARE(int(f.Cell(101)->Value), 77);
+    QCOMPARE(int(f.Cell(102)->Value), 100);   // the new buffer's default
+    QVERIFY(ProjectDB->Modified);
+    QVERIFY(f.Drive->lblDeviceFormDPFFileName->text().contains(QStringLiteral("PS200P.dpf")));
+}
+
+void TestParameterSetStoreRecall::damagedFilesEndInAMessage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");   // the start of the one message shown, "" for none
+    const QString noSet = QStringLiteral("The selected file holds no Parameter Set:\n");
+    const QString written = QStringLiteral("The Selected file has been written to the Local Parameter Buffer");
+    QTest::newRow("another first section") << Utf16(QStringLiteral("[PARAMETER_0]\r\nNAME=A\r\n")) << QString();
+    QTest::newRow("odd byte count") << SetFile(QString()) + QByteArray(1, 'x') << noSet;
+    QTest::newRow("empty") << QByteArray() << noSet;
+    QTest::newRow("8-bit text") << QByteArray("[DriveProperties]\r\nPRODUCT_CODE=200\r\n") << noSet;
+    QTest::newRow("byte-order mark") << QByteArray("\xFF\xFE", 2) + SetFile(Record(0, "A", 101, 5)) << written;
+    QTest::newRow("missing codes") << Utf16(QStringLiteral("[DriveProperties]\r\n[P]\r\nMODBUS=101\r\n"))
+                                   << txt::NoMatchingDPF;
+    QTest::newRow("non-numbers and 70000")
+        << SetFile(QStringLiteral("[P]\r\nMODBUS=x\r\nVALUE=1\r\n[Q]\r\nMODBUS=70000\r\nVALUE=y\r\n")) << written;
+}
+
+void TestParameterSetStoreRecall::damagedFilesEndInAMessage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    TSetFixture f;
+    ProjectDB->Online = false;
+    f.WriteSet(QStringLiteral("damaged.qps"), bytes);
+    if (!message.isEmpty())
+        f.App.Responder->AnswerBox(platform::mrOk);
+    f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("damaged.qps"));
+        if (f.Dialog->isVisible())
+            QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    const auto& boxes = f.App.Responder->Boxes;
+    QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(boxes[0].Text.startsWith(message), qPrintable(boxes[0].Text));
+    QCOMPARE(int(f.Cell(101)->Value), bytes.startsWith("\xFF\xFE") ? 5 : 500);
+    QVERIFY(f.Frames().isEmpty());
+}
+
+void TestParameterSetStoreRecall::comparisonFirstSteps()
+{
+    TSetFixture f;
+    TScriptedResponder& r = *f.App.Responder;
+    f.WriteSet(QStringLiteral("cmp.qps"),
+               SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Unknown", 107, 2) + Record(2, "Brake test", 201, 3)));
+    f.Cell(101)->Value = 41;
+    f.Cell(201)->Value = 43;
+
+    // File against the PC buffer: the first step takes the buffer's values,
+    // the second (the report step) finds them with the file's name.
+    std::vector<qint16> compared;
+    QString named;
+    r.AnswerDialog([&](QDialog*) { f.Act(QStringLiteral("cmp.qps")); });
+    r.AnswerDialog([&](QDialog*) {
+        QCOMPARE(f.Dialog->StoreRecallMode, int(smCompareFileToBufferReport));
+        for (const auto& record : f.Dialog->FileRecords)
+            compared.push_back(record.CompareValue);
+        named = f.Dialog->ParameterSetFileName;
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
+    QCOMPARE(compared, (std::vector<qint16>{41, 0, 43}));
+    QCOMPARE(named, f.SetPath(QStringLiteral("cmp.qps")));
+
+    // File against the drive: the read fills the compare values and the buffer.
+    compared.clear();
+    r.AnswerDialog([&](QDialog*) {
+        f.Act(QStringLiteral("cmp.qps"));
+        QCOMPARE(f.Dialog->windowTitle(), QStringLiteral("Reading Drive Parameters"));
+        QVERIFY(f.WaitForTransferEnd());
+    });
+    r.AnswerDialog([&](QDialog*) {
+        for (const auto& record : f.Dialog->FileRecords)
+            compared.push_back(record.CompareValue);
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    f.Drive->ToolsCompareParameterSetFiletoDriveItemClick();
+    QCOMPARE(compared, (std::vector<qint16>{501, 0, 0}));
+    QCOMPARE(int(f.Cell(101)->Value), 501);
+    QCOMPARE(f.Frames(), (QStringList{"050300640001", "050300c80001"}));
+
+    // The drive against its factory defaults: the drive is read at the setup.
+    QString status, caption;
+    bool actionEnabled = false;
+    f.Sim.SetRegisters(Node, 101, {7});
+    f.Run(smCompareDriveToDefaultsReport, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        status = f.Status();
+        caption = f.Dialog->windowTitle();
+        actionEnabled = f.Dialog->StoreRecallActionButton->isEnabled();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(f.Frames(), (QStringList{"050300640006", "050300c80003"}));
+    QCOMPARE(status, txt::NoUploadConflicts);
+    QCOMPARE(caption, QStringLiteral("Compare Drive to Factory Defaults Report"));
+    QVERIFY(actionEnabled);
+    QCOMPARE(int(f.Cell(101)->Value), 7);
+}
+
+void TestParameterSetStoreRecall::staleResultOfACancelledTransfer()
+{
+    TSetFixture f;
+    f.Comm->SetTimeoutMs(2000);
+    f.Sim.Drive(Node).LateReplyMs = 300;
+    // The first store is cancelled while its first read is on the line.
+    QVERIFY(f.Run(smStore, [&] {
+        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    f.Sim.SetRegisters(Node, 101, {11, 12, 13, 14, 15, 16});
+    // The reply to that read arrives while the next store runs: it must not
+    // stand in for the reply to the next store's own first read.
+    QStringList frames;
+    f.Run(smStore, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        QTest::qWait(400);
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(f.Frames(), (QStringList{"050300640006", "050300640006", "050300c80003"}));
+    QCOMPARE(int(f.Cell(101)->Value), 11);
+    QCOMPARE(int(f.Cell(106)->Value), 16);
+    QCOMPARE(int(f.Cell(202)->Value), 8);
+}
+
+void TestParameterSetStoreRecall::pauseTimerOfACancelledDownload()
+{
+    TSetFixture f;
+    f.WriteSet(QStringLiteral("app.qps"), SetFile(Record(0, "Application", 105, 2) + Record(1, "Speed reference", 101, 7)));
+    f.WriteSet(QStringLiteral("one.qps"), SetFile(Record(0, "Acceleration time", 102, 5)));
+    // The write of the application parameter is followed by the pause; the
+    // download is cancelled in it.
+    QVERIFY(f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("app.qps"));
+        QVERIFY(QTest::qWaitFor([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    QVERIFY(!f.Dialog->WriteFaultMsgTimer->isActive());
+    // A new download runs while the old pause would have ended.
+    f.App.Responder->AnswerBox(platform::mrOk);
+    QVERIFY(!f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("one.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+    }));
+    QTest::qWait(ParameterSetStoreRecallInterface->ApplicationChangePauseMs + 500);
+    QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000650001020005"}));
+    QCOMPARE(int(f.Sim.Register(Node, 101)), 501);
+
+    // Without a cancel the pause is on the wire: the next write waits 2000 ms.
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("app.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+    });
+    QCOMPARE(f.Sim.Requests.size(), 2);
+    QVERIFY(f.Sim.Requests[1].AtMs - f.Sim.Requests[0].AtMs >= 1900);
+    QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000640001020007"}));
+}
+
+void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
+{
+    TSetFixture f;
+    f.Comm->SetTimeoutMs(2000);
+    f.Sim.Drive(Node).LateReplyMs = 200;
+    QVERIFY(f.Run(smStore, [&] {
+        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        f.Dialog->close();
+    }));
+    QVERIFY(!f.Dialog->TransferRunning());
+    QTest::qWait(500);
+    QCOMPARE(f.Frames(), QStringList{"050300640006"});
+
+    // In the first step of a comparison the close box ends the command.
+    f.App.Responder->AnswerDialog([&](QDialog*) { f.Dialog->close(); });
+    const int shown = f.App.Responder->DialogNames.size();
+    f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
+    QCOMPARE(f.App.Responder->DialogNames.size(), shown + 1);
+}
+
+QTEST_MAIN(TestParameterSetStoreRecall)
+#include "test_parametersetstorerecall.moc"
