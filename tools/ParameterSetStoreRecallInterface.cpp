@@ -278,6 +278,9 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
     AttachDrive(Form);
     StoreRecallMode = Mode;
     Cancelled = false;
+    // Nothing of an earlier showing's upload counts for this one.
+    FailedCells.clear();
+    UploadedOnline = false;
 
     const bool advanced = Mode == smAdvancedStore;
     AdvancedStoreCheckAll->setVisible(advanced);
@@ -565,7 +568,7 @@ void TParameterSetStoreRecallInterface::FormClose()
 {
     // The close box (or Escape) counts as Cancel: a running transfer stops
     // and a two-step comparison does not go on to its report.
-    const bool closedByUser = !WorkEndsShowing && !Cancelled;
+    const bool closedByUser = ModalResult() == platform::mrCancel && !WorkEndsShowing && !Cancelled;
     StopTransfer();
     CloseStoreRecall();
     if (closedByUser)

@@ -173,6 +173,7 @@ private:
     void AddChoiceItem(int Cell, const QString& Text, bool Tickable, bool Ticked);
     void AddUploadedChoice(int Cell);
     void AddConflict(const QString& Line);
+    QString CellName(int Cell) const;
     QString CellLine(int Cell, const QString& Tail) const;
     QString ValueText(int Cell) const;
     std::vector<qint16> RecordAddresses() const;

@@ -11,6 +11,7 @@
 #include "DeviceType.h"
 #include "Dialogs.h"
 #include "ParameterData.h"
+#include "PlainToolTip.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
 #include "TextConstants.h"
@@ -108,13 +109,19 @@ std::vector<qint16> TParameterSetStoreRecallInterface::RecordAddresses() const
     return addresses;
 }
 
+QString TParameterSetStoreRecallInterface::CellName(int Cell) const
+{
+    const TPARAMETER_DATA* cell = DeviceForm ? DeviceForm->Cell(Cell) : nullptr;
+    return cell && cell->Parameter ? LangText(cell->Parameter->Name, LanguageSlot()) : QString();
+}
+
 QString TParameterSetStoreRecallInterface::CellLine(int Cell, const QString& Tail) const
 {
     const TPARAMETER_DATA* cell = DeviceForm ? DeviceForm->Cell(Cell) : nullptr;
     if (!cell || !cell->Parameter)
         return Tail;
-    return LangText(cell->Parameter->Name, LanguageSlot()) + QLatin1Char('(')
-           + QString::number(cell->Parameter->ModbusAddress) + QStringLiteral("): ") + Tail;
+    return CellName(Cell) + QLatin1Char('(') + QString::number(cell->Parameter->ModbusAddress) + QStringLiteral("): ")
+           + Tail;
 }
 
 QString TParameterSetStoreRecallInterface::ValueText(int Cell) const
@@ -127,7 +134,7 @@ void TParameterSetStoreRecallInterface::AddChoiceItem(int Cell, const QString& T
 {
     auto* item = new QListWidgetItem(Text);
     item->setData(CellRole, Cell);
-    item->setToolTip(Text);
+    item->setToolTip(PlainToolTip(Text));
     // An item that cannot be ticked is disabled; "Check All" still ticks it,
     // but the file writer passes disabled items over.
     item->setFlags(Tickable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
@@ -167,7 +174,7 @@ void TParameterSetStoreRecallInterface::StartStoreUpload()
         EndUpload();
         return;
     }
-    SetStatus(txt::UploadingParameter + LangText(DeviceForm->Cell(1)->Parameter->Name, LanguageSlot()));
+    SetStatus(txt::UploadingParameter + CellName(1));
     ReadCells(ridParamSetStoreUpload, DetermineReadRegCount(DeviceForm->ParameterData, 1, MaxRegsPerBlock));
 }
 
@@ -187,7 +194,7 @@ void TParameterSetStoreRecallInterface::StartReportUpload()
         EndUpload();
         return;
     }
-    SetStatus(txt::UploadingParameter + LangText(DeviceForm->Cell(1)->Parameter->Name, LanguageSlot()));
+    SetStatus(txt::UploadingParameter + CellName(1));
     // The report's first read is always one register.
     ReadCells(ridParamSetReportUpload, 1);
 }
@@ -279,7 +286,7 @@ void TParameterSetStoreRecallInterface::UploadReply(const TRequestIdentity& Requ
         return;
     }
     setWindowTitle(ReadingParametersFromDrive);
-    SetStatus(txt::UploadingParameter + LangText(DeviceForm->Cell(CurrentIndex)->Parameter->Name, LanguageSlot()));
+    SetStatus(txt::UploadingParameter + CellName(CurrentIndex));
     CurrentIndex += Request.Count;
     ReadNextCells(Request.RequesterId);
 }
@@ -326,8 +333,8 @@ void TParameterSetStoreRecallInterface::UploadFailed(const TRequestIdentity& Req
         }
         ++CurrentIndex;
     }
-    if (const TPARAMETER_DATA* next = DeviceForm->Cell(CurrentIndex)) {
-        SetStatus(txt::UploadingParameter + LangText(next->Parameter->Name, LanguageSlot()));
+    if (DeviceForm->Cell(CurrentIndex)) {
+        SetStatus(txt::UploadingParameter + CellName(CurrentIndex));
         ReadNextCells(Request.RequesterId);
     } else {
         EndUpload();

@@ -81,7 +81,9 @@ public:
         registry.close();
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
         Comm->SetComPort(1);
-        Comm->SetTimeoutMs(100);
+        // Every drive answers: a long time-out keeps a loaded machine from
+        // sending a request twice.
+        Comm->SetTimeoutMs(1000);
         CommunicationInterface = Comm.get();
         Comm->OpenPort();
         const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);

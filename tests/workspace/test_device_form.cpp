@@ -243,10 +243,12 @@ void TestDeviceForm::storeRecallDispatch()
     TQuillonDeviceForm::Tools.SetupStoreRecall = [&](TQuillonDeviceForm* f, TStoreRecallMode mode) {
         QCOMPARE(f, form);
         run << mode;
-        ParameterSetStoreRecallInterface->Cancelled = cancelFirst && run.size() == 1;
     };
-    for (qsizetype i = 0; i < modes.size(); ++i)
-        App->Responder->AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrOk); });
+    // The first showing ends with Cancel (the dialog's close box) or OK.
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        const int result = cancelFirst && i == 0 ? platform::mrCancel : platform::mrOk;
+        App->Responder->AnswerDialog([result](QDialog* dialog) { dialog->done(result); });
+    }
     const bool offlineRefusal = sender.contains(QStringLiteral("Drive")) && sender.contains(QStringLiteral("Compare")) && !online;
     if (offlineRefusal)
         App->Responder->AnswerBox(platform::mrOk);
