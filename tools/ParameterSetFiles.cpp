@@ -108,6 +108,8 @@ void TParameterSetStoreRecallInterface::FreeFileRecords()
 
 bool TParameterSetStoreRecallInterface::ReadFileRecords(TParameterSetFile& File)
 {
+    if (!DeviceForm || !DeviceForm->Device)
+        return false;
     QFile file(SelectedFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         platform::MessageBox(txt::CannotOpenParamSet + SelectedFileName, txt::Error, platform::TMsgIcon::Error,
@@ -150,10 +152,15 @@ bool TParameterSetStoreRecallInterface::SwitchDriveDPF(const DPFRegistryType& En
     return true;
 }
 
+void TParameterSetStoreRecallInterface::TakeRecords(TParameterSetFile& File)
+{
+    SetStatus(ReadingSelectedFile);
+    FileRecords = std::move(File.Records);
+    FileRecordCount = int(FileRecords.size());
+}
+
 void TParameterSetStoreRecallInterface::RecallParameterSetFile()
 {
-    if (!DeviceForm || !DeviceForm->Device)
-        return;
     TParameterSetFile file;
     if (!ReadFileRecords(file))
         return;
@@ -187,9 +194,7 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
             return;
     }
 
-    SetStatus(ReadingSelectedFile);
-    FileRecords = std::move(file.Records);
-    FileRecordCount = int(FileRecords.size());
+    TakeRecords(file);
     if (DeviceForm->Device->ProductIDCode == 6)
         std::stable_sort(FileRecords.begin(), FileRecords.end(),
                          [](const ReadIniParameterUpdates& a, const ReadIniParameterUpdates& b) {
@@ -210,8 +215,6 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
 
 void TParameterSetStoreRecallInterface::ReadCompareParameterSetFile()
 {
-    if (!DeviceForm || !DeviceForm->Device)
-        return;
     TParameterSetFile file;
     if (!ReadFileRecords(file))
         return;
@@ -224,9 +227,7 @@ void TParameterSetStoreRecallInterface::ReadCompareParameterSetFile()
         && platform::MessageBox(txt::MismatchContinue2, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo)
                != platform::mrYes)
         return;
-    SetStatus(ReadingSelectedFile);
-    FileRecords = std::move(file.Records);
-    FileRecordCount = int(FileRecords.size());
+    TakeRecords(file);
     if (StoreRecallMode == smCompareFileToDrive) {
         StartCompareRead();
     } else {

@@ -161,6 +161,7 @@ private:
     void RegisterRequesters();
     void BeginTransfer(TTransfer Kind);
     void StopTransfer();
+    void BeginUpload(int RequesterId, int FirstCount, bool ShowStatus);
     void ReadCells(int RequesterId, int Count);
     void ReadNextCells(int RequesterId);
     void EndUpload();
@@ -186,6 +187,7 @@ private:
 
     // Files
     bool ReadFileRecords(TParameterSetFile& File);
+    void TakeRecords(TParameterSetFile& File);
     bool SwitchDriveDPF(const DPFRegistryType& Entry);
 
     TTransfer Running = TTransfer::None;

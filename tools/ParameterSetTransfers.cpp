@@ -168,14 +168,7 @@ void TParameterSetStoreRecallInterface::StartStoreUpload()
         SetStatus(txt::NoUploadConflicts);
         return;
     }
-    BeginTransfer(TTransfer::Upload);
-    CurrentIndex = 1;
-    if (DeviceForm->ParameterCount < 1) {
-        EndUpload();
-        return;
-    }
-    SetStatus(txt::UploadingParameter + CellName(1));
-    ReadCells(ridParamSetStoreUpload, DetermineReadRegCount(DeviceForm->ParameterData, 1, MaxRegsPerBlock));
+    BeginUpload(ridParamSetStoreUpload, DetermineReadRegCount(DeviceForm->ParameterData, 1, MaxRegsPerBlock), true);
 }
 
 void TParameterSetStoreRecallInterface::StartReportUpload()
@@ -188,28 +181,28 @@ void TParameterSetStoreRecallInterface::StartReportUpload()
         SetStatus(txt::NoUploadConflicts);
         return;
     }
-    BeginTransfer(TTransfer::Upload);
-    CurrentIndex = 1;
-    if (DeviceForm->ParameterCount < 1) {
-        EndUpload();
-        return;
-    }
-    SetStatus(txt::UploadingParameter + CellName(1));
     // The report's first read is always one register.
-    ReadCells(ridParamSetReportUpload, 1);
+    BeginUpload(ridParamSetReportUpload, 1, true);
 }
 
 void TParameterSetStoreRecallInterface::StartDefaultsCompareUpload()
 {
     if (!DeviceForm || !IsOnline())
         return;
+    BeginUpload(ridParamSetReportUpload, DetermineReadRegCount(DeviceForm->ParameterData, 1, MaxRegsPerBlock), false);
+}
+
+void TParameterSetStoreRecallInterface::BeginUpload(int RequesterId, int FirstCount, bool ShowStatus)
+{
     BeginTransfer(TTransfer::Upload);
     CurrentIndex = 1;
     if (DeviceForm->ParameterCount < 1) {
         EndUpload();
         return;
     }
-    ReadCells(ridParamSetReportUpload, DetermineReadRegCount(DeviceForm->ParameterData, 1, MaxRegsPerBlock));
+    if (ShowStatus)
+        SetStatus(txt::UploadingParameter + CellName(1));
+    ReadCells(RequesterId, FirstCount);
 }
 
 void TParameterSetStoreRecallInterface::ReadCells(int RequesterId, int Count)
