@@ -87,8 +87,12 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
         if (DefaultOperateControlPanel)
             DefaultOperateControlPanel->ShowFor(form);
     };
-    Create(CustomMonitorForm, main);
-    Create(NetworkParameterSelectionDialog, main);
+    Create(CustomMonitorForm, main)->Host = main->ToolHost;
+    main->ToolWindows.ShowParameterMonitor = [] {
+        if (CustomMonitorForm)
+            CustomMonitorForm->ShowMonitor();
+    };
+    Create(NetworkParameterSelectionDialog, main)->Host = main->ToolHost;
     Create(FaultLogInterfaceForm, main)->Host = main->ToolHost;
     Create(DebugCommunicationForm, main);
 }

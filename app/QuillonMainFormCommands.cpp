@@ -221,7 +221,8 @@ void TQuillonMainForm::EditDeviceProperties()
     }
     // Every tool that polls the drive's node or points into its buffer lets go
     // while node and buffer are still the old ones.
-    if (dpfChanges || dialog->NodeAddress != drive.NodeAddress) {
+    const bool lettingGo = dpfChanges || dialog->NodeAddress != drive.NodeAddress;
+    if (lettingGo) {
         Q_EMIT form->BufferAboutToBeReplaced(form);
         if (!form || !form->Device)
             return;
@@ -238,7 +239,9 @@ void TQuillonMainForm::EditDeviceProperties()
         form->UpdateDescription();
     }
     if (dpfChanges)
-        ChangeDeviceDPF(form, newPath);
+        ChangeDeviceDPF(form, newPath);   // the new buffer announces itself
+    else if (lettingGo)
+        Q_EMIT form->BufferReady(form);
     ProjectDB->Modified = true;
     UpdateCaption();
 }

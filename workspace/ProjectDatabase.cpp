@@ -1,6 +1,5 @@
 #include "ProjectDatabase.h"
 
-#include "CommunicationInterface.h"
 #include "DPFDefinition.h"
 #include "ParameterData.h"
 #include "Paths.h"
@@ -133,7 +132,9 @@ void TProjectDatabase::ConnectDeviceForm(TQuillonDeviceForm* form)
     FormConnections.push_back(QObject::connect(form, &TQuillonDeviceForm::AboutToClose, form,
                                                [this](TQuillonDeviceForm* f) { RemoveMonitorEntriesOf(f); }));
     FormConnections.push_back(QObject::connect(form, &TQuillonDeviceForm::BufferAboutToBeReplaced, form,
-                                               [this](TQuillonDeviceForm* f) { RemoveMonitorEntriesOf(f); }));
+                                               [this](TQuillonDeviceForm* f) { ReleaseMonitorCellsOf(f); }));
+    FormConnections.push_back(QObject::connect(form, &TQuillonDeviceForm::BufferReady, form,
+                                               [this](TQuillonDeviceForm* f) { ResolveMonitorEntriesOf(f); }));
 }
 
 // --- Node limits -----------------------------------------------------------
@@ -222,28 +223,102 @@ void TProjectDatabase::FreeDPFRegistry()
 
 void TProjectDatabase::FreeMonitorEntries()
 {
+    const bool hadEntries = !MonitorEntries.empty();
     MonitorEntries.clear();
     MonitorEntryCount = 0;
     MonitorParameterCount = 0;
+    if (hadEntries)
+        NotifyMonitor(nullptr, TMonitorChange::ListReplaced);
 }
 
-void TProjectDatabase::RemoveMonitorEntriesOf(const TQuillonDeviceForm* form)
+void TProjectDatabase::NotifyMonitor(const TQuillonDeviceForm* form, TMonitorChange change)
 {
-    const TDeviceType* device = form->Device.get();
-    if (!device)
+    if (MonitorEntriesChanged) {
+        const auto hook = MonitorEntriesChanged;
+        hook(form, change);
+    }
+}
+
+std::vector<TPARAMETER_DATA*> TProjectDatabase::MonitorCellsOf(const TQuillonDeviceForm* form, int number)
+{
+    std::vector<TPARAMETER_DATA*> cells;
+    TPARAMETER_DATA* first = form ? form->Cell(form->FindParameterByNumber(number)) : nullptr;
+    if (!first || !first->Parameter)
+        return cells;
+    cells.push_back(first);
+    const int type = first->Parameter->Type;
+    // A register of another Type belongs to another parameter: the row stops short.
+    for (int k = 1; k < first->Parameter->RegisterCount(); ++k) {
+        TPARAMETER_DATA* cell = form->Cell(form->FindParameterByNumber(number + k));
+        if (!cell || !cell->Parameter || cell->Parameter->Type != type)
+            break;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+bool TProjectDatabase::AddMonitorParameter(TQuillonDeviceForm* form, int number)
+{
+    const std::vector<TPARAMETER_DATA*> cells = MonitorCellsOf(form, number);
+    if (cells.empty() || !form->Device)
+        return false;
+    const int row = MonitorParameterCount + 1;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        auto entry = std::make_unique<TMonitorEntry>();
+        entry->Device = form->Device.get();
+        entry->ParameterNumber = number + int(k);
+        entry->Data = cells[k];
+        entry->Row = row;
+        MonitorEntries.push_back(std::move(entry));
+    }
+    MonitorParameterCount = row;
+    MonitorEntryCount = int(MonitorEntries.size());
+    return true;
+}
+
+int TProjectDatabase::FindFirstEntryOfRow(int row) const
+{
+    for (size_t i = 0; i < MonitorEntries.size(); ++i) {
+        if (MonitorEntries[i]->Row == row)
+            return int(i);
+    }
+    return -1;
+}
+
+int TProjectDatabase::MonitorRowLength(int first) const
+{
+    if (first < 0 || size_t(first) >= MonitorEntries.size())
+        return 0;
+    const int row = MonitorEntries[size_t(first)]->Row;
+    size_t end = size_t(first);
+    while (end < MonitorEntries.size() && MonitorEntries[end]->Row == row)
+        ++end;
+    return int(end) - first;
+}
+
+void TProjectDatabase::RemoveMonitorRow(int row)
+{
+    const int first = FindFirstEntryOfRow(row);
+    if (row < 1 || row > MonitorParameterCount || first < 0)
         return;
-    const auto removed = std::remove_if(MonitorEntries.begin(), MonitorEntries.end(), [device](const auto& entry) {
-        if (entry->Device != device)
-            return false;
-        // The monitor polls one list entry per monitored register.
-        if (CommunicationInterface && entry->Data && entry->Data->Parameter)
-            CommunicationInterface->RemoveScanItem(device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
-                                                   ridCustomMonitor);
-        return true;
-    });
-    if (removed == MonitorEntries.end())
+    MonitorEntries.erase(MonitorEntries.begin() + first, MonitorEntries.begin() + first + MonitorRowLength(first));
+    RenumberMonitorRows();
+}
+
+void TProjectDatabase::SwapMonitorRows(int row)
+{
+    const int upper = FindFirstEntryOfRow(row);
+    const int lower = FindFirstEntryOfRow(row + 1);
+    if (row < 1 || row + 1 > MonitorParameterCount || upper < 0 || lower < 0)
         return;
-    MonitorEntries.erase(removed, MonitorEntries.end());
+    // The lower row's entries go in front of the upper row's.
+    const auto begin = MonitorEntries.begin();
+    std::rotate(begin + upper, begin + lower, begin + lower + MonitorRowLength(lower));
+    RenumberMonitorRows();
+}
+
+void TProjectDatabase::RenumberMonitorRows()
+{
     // Rows stay numbered 1.. in list order without gaps.
     int row = 0;
     int previousRow = 0;
@@ -255,4 +330,69 @@ void TProjectDatabase::RemoveMonitorEntriesOf(const TQuillonDeviceForm* form)
     }
     MonitorParameterCount = row;
     MonitorEntryCount = int(MonitorEntries.size());
+}
+
+void TProjectDatabase::RemoveMonitorEntriesOf(const TQuillonDeviceForm* form)
+{
+    const TDeviceType* device = form->Device.get();
+    if (!device)
+        return;
+    const auto removed = std::remove_if(MonitorEntries.begin(), MonitorEntries.end(),
+                                        [device](const auto& entry) { return entry->Device == device; });
+    if (removed == MonitorEntries.end())
+        return;
+    MonitorEntries.erase(removed, MonitorEntries.end());
+    RenumberMonitorRows();
+    NotifyMonitor(form, TMonitorChange::DriveLetGo);
+}
+
+void TProjectDatabase::ReleaseMonitorCellsOf(const TQuillonDeviceForm* form)
+{
+    const TDeviceType* device = form->Device.get();
+    bool released = false;
+    for (auto& entry : MonitorEntries) {
+        if (device && entry->Device == device) {
+            entry->Data = nullptr;
+            released = true;
+        }
+    }
+    if (released)
+        NotifyMonitor(form, TMonitorChange::DriveLetGo);
+}
+
+void TProjectDatabase::ResolveMonitorEntriesOf(TQuillonDeviceForm* form)
+{
+    TDeviceType* device = form->Device.get();
+    if (!device)
+        return;
+    // Each row of the drive is taken again from its first parameter number, by
+    // the rule of an added row; a number the buffer does not know drops the row.
+    bool changed = false;
+    std::vector<std::unique_ptr<TMonitorEntry>> entries;
+    for (size_t i = 0; i < MonitorEntries.size();) {
+        const size_t length = size_t(MonitorRowLength(int(i)));
+        TMonitorEntry& first = *MonitorEntries[i];
+        if (first.Device != device || first.Data) {
+            for (size_t k = 0; k < length; ++k)
+                entries.push_back(std::move(MonitorEntries[i + k]));
+            i += length;
+            continue;
+        }
+        changed = true;
+        const std::vector<TPARAMETER_DATA*> cells = MonitorCellsOf(form, first.ParameterNumber);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            auto entry = std::make_unique<TMonitorEntry>();
+            entry->Device = device;
+            entry->ParameterNumber = first.ParameterNumber + int(k);
+            entry->Data = cells[k];
+            entry->Row = first.Row;
+            entries.push_back(std::move(entry));
+        }
+        i += length;
+    }
+    if (!changed)
+        return;
+    MonitorEntries = std::move(entries);
+    RenumberMonitorRows();
+    NotifyMonitor(form, TMonitorChange::DriveReady);
 }

@@ -18,6 +18,7 @@
 
 class IWorkspaceWindows;
 class TDPFDefinition;
+class TPARAMETER_DATA;
 class TQuillonDeviceForm;
 
 class TProjectDatabase {
@@ -108,13 +109,39 @@ public:
     void FreeDPFDefinitions();
 
     // --- Monitor selection ------------------------------------------------
+    // A row is the run of consecutive entries that carry its Row; a row may be
+    // shorter than its parameter's RegisterCount (MonitorCellsOf).
     void FreeMonitorEntries();
-    // Drops the entries that point into a drive window (it closes or replaces
-    // its buffer), takes their registers off the polling list and numbers the
-    // remaining rows 1.. again.
+    // The cells a monitor row of parameter `number` takes in a drive window:
+    // the parameter's own cell, then the cells of the following numbers while
+    // they exist with the same Type, at most RegisterCount. Empty when the
+    // parameter has no cell.
+    static std::vector<TPARAMETER_DATA*> MonitorCellsOf(const TQuillonDeviceForm* form, int number);
+    // Appends a row for a parameter of a drive window; false when it has no cell.
+    bool AddMonitorParameter(TQuillonDeviceForm* form, int number);
+    // Index of the first entry of a row, -1 when there is none.
+    int FindFirstEntryOfRow(int row) const;
+    // The entries of the row that starts at entry `first`.
+    int MonitorRowLength(int first) const;
+    // Removes a row (1..MonitorParameterCount); the rows behind move up.
+    void RemoveMonitorRow(int row);
+    // Exchanges rows `row` and `row` + 1, entries and numbers.
+    void SwapMonitorRows(int row);
+    // A drive window closes: its entries go. Its buffer is about to be
+    // replaced: its entries let go of their cells until BufferReady finds
+    // their parameters again by number. Rows are numbered 1.. again.
     void RemoveMonitorEntriesOf(const TQuillonDeviceForm* form);
+    void ReleaseMonitorCellsOf(const TQuillonDeviceForm* form);
+    void ResolveMonitorEntriesOf(TQuillonDeviceForm* form);
     void LoadMonitorEntries(const QStringList& lines);
     static QString ParamDefKey(int number) { return QString::number(number); }
+
+    // Told after the monitor list changed other than by the monitor's own
+    // operations, while the drive window concerned (null: all) still holds its
+    // node and cells: the monitor window takes its polling entries and pending
+    // writes of that drive back and shows the list again.
+    enum class TMonitorChange { DriveLetGo, DriveReady, ListReplaced };
+    std::function<void(const TQuillonDeviceForm*, TMonitorChange)> MonitorEntriesChanged;
 
     // --- Workspace file ---------------------------------------------------
     // Writes the workspace; false (after its message) when it was not written.
@@ -171,6 +198,8 @@ private:
     int CreateWorkspaceState();
     void ConnectDeviceForm(TQuillonDeviceForm* form);
     void PlaceAllSlots();
+    void RenumberMonitorRows();
+    void NotifyMonitor(const TQuillonDeviceForm* form, TMonitorChange change);
     template <typename Greater> void BubbleSortSlots(Greater firstIsGreater);
 
     // The store's connections to the drive windows' lifetime signals.

@@ -196,17 +196,13 @@ bool TProjectDatabase::WriteWorkspaceFile(const QString& path)
         addLine(fields.join(Separator) + Separator);
     }
     addLine(MonitorHeader);
-    // One line per monitored parameter (its first register): the reader
-    // expands a line to all registers of its parameter.
-    int previousRow = 0;
+    // One line per monitored register; the reader takes the lines after a
+    // parameter's first one as that parameter's further registers.
     for (const auto& entry : MonitorEntries) {
-        const bool firstOfRow = entry->Row != previousRow;
-        previousRow = entry->Row;
-        if (!firstOfRow || !entry->Device || !entry->Data || !entry->Data->Parameter)
+        if (!entry->Device || !entry->Data || !entry->Data->Parameter)
             continue;
-        const PARAMETER& parameter = *entry->Data->Parameter;
         addLine(QStringList{MonitorMark, entry->Device->Name, QString::number(entry->Device->NodeAddress),
-                            QString::number(parameter.ModbusAddress), ParamDefKey(parameter.Number)}
+                            QString::number(entry->Data->Parameter->ModbusAddress), ParamDefKey(entry->ParameterNumber)}
                     .join(Separator)
                 + Separator);
     }
@@ -300,52 +296,44 @@ bool TProjectDatabase::ReadWorkspaceFile(const QString& path)
 
 void TProjectDatabase::LoadMonitorEntries(const QStringList& lines)
 {
-    // Files of earlier versions carry one line per register; the lines after
-    // the first register of a restored parameter belong to it.
+    // The lines of a restored parameter's further registers follow its first
+    // line: they are taken as part of it, not as parameters of their own.
     const TQuillonDeviceForm* lastForm = nullptr;
-    int lastFirst = 0;
-    int lastCount = 0;
+    int nextContinuation = 0;
+    int continuationsLeft = 0;
 
     for (const QString& line : lines) {
         const QStringList fields = SplitFields(line);
         const QString name = FieldAt(fields, 1);
         const qint16 node = qint16(StrToIntDef(FieldAt(fields, 2), 0));
-        const quint16 address = quint16(StrToIntDef(FieldAt(fields, 3), 0));
+        const int address = StrToIntDef(FieldAt(fields, 3), -1);
         const int number = StrToIntDef(FieldAt(fields, 4), 0);
         if (number <= 0)
             continue;
 
-        for (int slot = 0; slot < DeviceCount; ++slot) {
-            TQuillonDeviceForm* form = DeviceForms[size_t(slot)];
-            if (!form || !form->Device || form->Device->Name != name || form->Device->NodeAddress != node)
-                continue;
-            if (form == lastForm && number > lastFirst && number < lastFirst + lastCount)
-                continue;
-            const TPARAMETER_DATA* first = form->Cell(form->FindParameterByNumber(number));
-            if (!first || !first->Parameter || first->Parameter->ModbusAddress != address)
-                continue;
-            // Every register of the parameter needs its cell: no partial rows.
-            const int count = first->Parameter->RegisterCount();
-            std::vector<TPARAMETER_DATA*> cells;
-            for (int m = 0; m < count; ++m) {
-                if (TPARAMETER_DATA* cell = form->Cell(form->FindParameterByNumber(number + m)))
-                    cells.push_back(cell);
-            }
-            if (int(cells.size()) != count)
-                continue;
-            for (int m = 0; m < count; ++m) {
-                auto entry = std::make_unique<TMonitorEntry>();
-                entry->Device = form->Device.get();
-                entry->ParameterNumber = number + m;
-                entry->Data = cells[size_t(m)];
-                entry->Row = MonitorParameterCount + 1;
-                MonitorEntries.push_back(std::move(entry));
-            }
-            ++MonitorParameterCount;
-            MonitorEntryCount += count;
-            lastForm = form;
-            lastFirst = number;
-            lastCount = count;
+        TQuillonDeviceForm* form = nullptr;
+        for (int slot = 0; slot < DeviceCount && !form; ++slot) {
+            TQuillonDeviceForm* candidate = DeviceForms[size_t(slot)];
+            if (candidate && candidate->Device && candidate->Device->Name == name
+                && candidate->Device->NodeAddress == node)
+                form = candidate;
         }
+        if (form && form == lastForm && continuationsLeft > 0 && number == nextContinuation) {
+            ++nextContinuation;
+            --continuationsLeft;
+            continue;
+        }
+        continuationsLeft = 0;
+        if (!form)
+            continue;
+        const TPARAMETER_DATA* first = form->Cell(form->FindParameterByNumber(number));
+        if (!first || !first->Parameter || int(first->Parameter->ModbusAddress) != address
+            || !AddMonitorParameter(form, number))
+            continue;
+        lastForm = form;
+        nextContinuation = number + 1;
+        continuationsLeft = MonitorRowLength(FindFirstEntryOfRow(MonitorParameterCount)) - 1;
     }
+    if (!MonitorEntries.empty())
+        NotifyMonitor(nullptr, TMonitorChange::ListReplaced);
 }

@@ -239,17 +239,19 @@ void TQuillonDeviceForm::AllocateParameterData()
         ParameterData[size_t(i)] = std::move(cell);
     }
     ParameterCount = count;
-    if (!DPFDefinition)
-        return;
-    for (const auto& group : DPFDefinition->Groups) {
-        if (!group)
-            continue;
-        for (const PARAMETER* member : group->Parameters) {
-            // A member without a cell marks nothing.
-            if (TPARAMETER_DATA* cell = member ? Cell(FindParameterByNumber(member->Number)) : nullptr)
-                cell->InGroup = true;
+    if (DPFDefinition) {
+        for (const auto& group : DPFDefinition->Groups) {
+            if (!group)
+                continue;
+            for (const PARAMETER* member : group->Parameters) {
+                // A member without a cell marks nothing.
+                if (TPARAMETER_DATA* cell = member ? Cell(FindParameterByNumber(member->Number)) : nullptr)
+                    cell->InGroup = true;
+            }
         }
     }
+    if (!Closed)
+        Q_EMIT BufferReady(this);
 }
 
 QString TQuillonDeviceForm::DevicePicturePath(const TDPFDefinition* Definition)

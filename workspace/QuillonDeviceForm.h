@@ -129,6 +129,9 @@ Q_SIGNALS:
     // The PC buffer is about to be freed and replaced: drop every pointer
     // into its cells.
     void BufferAboutToBeReplaced(TQuillonDeviceForm* form);
+    // The buffer (a new one, or the old one under a new node address) is in
+    // place again after BufferAboutToBeReplaced.
+    void BufferReady(TQuillonDeviceForm* form);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 // The main window's drive, settings, online and tool commands and the factory
 // reset, with the serial port on simulated drives.
 #include "CommunicationProperties.h"
+#include "CustomMonitorForm.h"
 #include "DPFDefinition.h"
 #include "DevicePropertiesDialog.h"
 #include "NetworkCheckIndicatorForm.h"
@@ -312,9 +313,8 @@ private Q_SLOTS:
         form->Cell(16)->Value = 1234;   // a value read before
         // The monitor watches both drives; the view/edit window shows Drive1.
         ProjectDB->LoadMonitorEntries({QStringLiteral("@@|Drive1|1|205|16|\n"), QStringLiteral("@@|Pump|2|205|16|\n")});
-        for (const auto& entry : ProjectDB->MonitorEntries)
-            CommunicationInterface->AddScanItem(entry->Device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
-                                                0, ridCustomMonitor);
+        CustomMonitorForm->ShowMonitor();
+        CustomMonitorForm->CustomMonitorUpdateClick();
         CommunicationInterface->Timer1->stop();
         Main->ToolsParameterViewEditItemClick();
         QVERIFY(ParameterConfigForm->isVisible());
@@ -337,10 +337,17 @@ private Q_SLOTS:
         Main->DevicePropertiesEvent();
 
         QVERIFY(replaced >= 1);
-        QCOMPARE(ProjectDB->MonitorEntryCount, 1);
-        QCOMPARE(ProjectDB->MonitorEntries[0]->Device, pump->Device.get());
-        QCOMPARE(PollingEntriesOf(1), 0);
+        // The monitor finds the parameter again in the drive's buffer and
+        // polls it at the node the drive has now.
+        QCOMPARE(ProjectDB->MonitorEntryCount, 2);
+        QCOMPARE(ProjectDB->MonitorEntries[0]->Device, form->Device.get());
+        QCOMPARE(ProjectDB->MonitorEntries[0]->Data, form->Cell(16));
+        QCOMPARE(ProjectDB->MonitorEntries[1]->Device, pump->Device.get());
+        QCOMPARE(PollingEntriesOf(newNode), 1);
         QCOMPARE(PollingEntriesOf(2), 1);
+        QCOMPARE(CommunicationInterface->ScanList.Count(), 2);
+        CustomMonitorForm->close();
+        QCOMPARE(CommunicationInterface->ScanList.Count(), 0);
         QVERIFY(!ParameterConfigForm->isVisible());
         QVERIFY(!ParameterConfigForm->DeviceForm);
         QCOMPARE(form->Device->NodeAddress, qint16(newNode));

@@ -1,5 +1,6 @@
-// A drive window's cells must not outlive it: closing the window or replacing
-// its buffer takes every monitor entry and monitor polling entry of it away.
+// A drive window's cells must not outlive it: closing the window takes its
+// monitor entries away, replacing its buffer finds their parameters again in
+// the new one (the monitor window's polling is tested with the window).
 // Run under AddressSanitizer, a stale pointer shows as a use after free.
 #include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
@@ -14,18 +15,16 @@ class TestDriveLifetime : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void closingADriveDropsItsMonitorAndPollingEntries();
+    void closingADriveDropsItsMonitorEntries();
     void closingADriveWithoutEntriesKeepsTheOthers();
-    void replacingTheBufferDropsItsMonitorEntries();
+    void replacingTheBufferFindsItsMonitorEntriesAgain();
     void closingAllDrivesEmptiesTheMonitor();
     void removingASlotKeepsTheOthersInPlace();
     void programEndsWithDrivesAndMonitorEntries();
 
 private:
-    // Monitors parameters of drives A (node 1) and B (node 2) and polls them
-    // the way the parameter monitor does: one list entry per register.
-    void MonitorAndPoll();
-    int PollingEntriesOf(int node) const;
+    // Monitors parameters of drives A (node 1) and B (node 2).
+    void Monitor();
     void FreeClosedWindows() const { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     std::unique_ptr<TAppFixture> App;
@@ -45,36 +44,17 @@ void TestDriveLifetime::cleanup()
     App.reset();
 }
 
-void TestDriveLifetime::MonitorAndPoll()
+void TestDriveLifetime::Monitor()
 {
     // Rows: 1 A's clock (2 registers), 2 B's speed, 3 A's model name (4 registers).
     ProjectDB->LoadMonitorEntries({QStringLiteral("@@|A|1|804|64|\n"), QStringLiteral("@@|B|2|205|16|\n"),
                                    QStringLiteral("@@|A|1|101|1|\n")});
     QCOMPARE(ProjectDB->MonitorEntryCount, 7);
-    for (const auto& entry : ProjectDB->MonitorEntries)
-        CommunicationInterface->AddScanItem(entry->Device->NodeAddress, qint16(entry->Data->Parameter->ModbusAddress),
-                                            1000, ridCustomMonitor);
-    // Another requester's entry on A stays its own business.
-    CommunicationInterface->AddScanItem(1, 300, 1000, ridParameterConfig);
-    // No cycle runs in these tests: there is no drive on the line.
-    CommunicationInterface->Timer1->stop();
 }
 
-int TestDriveLifetime::PollingEntriesOf(int node) const
+void TestDriveLifetime::closingADriveDropsItsMonitorEntries()
 {
-    int count = 0;
-    for (int i = 0; i < CommunicationInterface->PollingList().Count(); ++i) {
-        const t_scanlist& entry = CommunicationInterface->PollingList()[i];
-        if (entry.Node == node && entry.RequesterId == ridCustomMonitor)
-            ++count;
-    }
-    return count;
-}
-
-void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
-{
-    MonitorAndPoll();
-    QCOMPARE(PollingEntriesOf(1), 6);
+    Monitor();
     A->CloseWindow();
     FreeClosedWindows();
 
@@ -86,9 +66,6 @@ void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
     QCOMPARE(left.Row, 1);
     QCOMPARE(left.Device, B->Device.get());
     QCOMPARE(left.Data->Value, B->Cell(16)->Value);
-    QCOMPARE(PollingEntriesOf(1), 0);
-    QCOMPARE(PollingEntriesOf(2), 1);
-    QCOMPARE(CommunicationInterface->PollingList().Count(), 2);
     QCOMPARE(QuillonMainForm->MDIClient->subWindowList().size(), 1);
 
     // The workspace written now names only what is left.
@@ -102,43 +79,45 @@ void TestDriveLifetime::closingADriveDropsItsMonitorAndPollingEntries()
 void TestDriveLifetime::closingADriveWithoutEntriesKeepsTheOthers()
 {
     TQuillonDeviceForm* c = App->AddDrive(QStringLiteral("C"), 3);
-    MonitorAndPoll();
+    Monitor();
     c->CloseWindow();
     FreeClosedWindows();
     QCOMPARE(ProjectDB->MonitorEntryCount, 7);
     QCOMPARE(ProjectDB->MonitorParameterCount, 3);
     for (const auto& entry : ProjectDB->MonitorEntries)
         QVERIFY(entry && entry->Data && entry->Device);
-    QCOMPARE(PollingEntriesOf(1) + PollingEntriesOf(2), 7);
 }
 
-void TestDriveLifetime::replacingTheBufferDropsItsMonitorEntries()
+void TestDriveLifetime::replacingTheBufferFindsItsMonitorEntriesAgain()
 {
-    MonitorAndPoll();
+    Monitor();
     int replaced = 0;
     connect(B, &TQuillonDeviceForm::BufferAboutToBeReplaced, this, [&](TQuillonDeviceForm* form) {
         QCOMPARE(form, B);
         QVERIFY(form->Cell(16));   // the cells are still there while listeners let go
+        // Entries let go of the cells before they are freed.
+        for (const auto& entry : ProjectDB->MonitorEntries)
+            QVERIFY(entry->Device != B->Device.get() || !entry->Data);
         ++replaced;
     });
     // What a change of the drive's DPF file does.
+    B->Cell(16)->Value = 77;
     B->FreeParameterData();
     B->AllocateParameterData();
 
     QCOMPARE(replaced, 1);
-    QCOMPARE(ProjectDB->MonitorEntryCount, 6);
-    QCOMPARE(ProjectDB->MonitorParameterCount, 2);
-    QCOMPARE(ProjectDB->MonitorEntries.back()->Row, 2);
-    for (const auto& entry : ProjectDB->MonitorEntries)
-        QCOMPARE(entry->Device, A->Device.get());
-    QCOMPARE(PollingEntriesOf(2), 0);
+    QCOMPARE(ProjectDB->MonitorEntryCount, 7);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 3);
+    QCOMPARE(ProjectDB->MonitorEntries[2]->Device, B->Device.get());
+    QCOMPARE(ProjectDB->MonitorEntries[2]->Data, B->Cell(16));
+    QCOMPARE(ProjectDB->MonitorEntries[2]->Row, 2);
     QCOMPARE(B->Cell(16)->Value, quint16(0));
     QCOMPARE(B->ParameterCount, 70);
 }
 
 void TestDriveLifetime::closingAllDrivesEmptiesTheMonitor()
 {
-    MonitorAndPoll();
+    Monitor();
     int closing = 0;
     connect(A, &TQuillonDeviceForm::AboutToClose, this, [&] { ++closing; });
     ProjectDB->CloseAllDeviceForms();
@@ -148,7 +127,6 @@ void TestDriveLifetime::closingAllDrivesEmptiesTheMonitor()
     QCOMPARE(ProjectDB->MonitorEntryCount, 0);
     QCOMPARE(ProjectDB->MonitorParameterCount, 0);
     QVERIFY(ProjectDB->MonitorEntries.empty());
-    QCOMPARE(PollingEntriesOf(1) + PollingEntriesOf(2), 0);
     QVERIFY(QuillonMainForm->MDIClient->subWindowList().isEmpty());
     // The definitions stay cached for the next workspace.
     QCOMPARE(ProjectDB->DPFDefinitionCount, 1);
@@ -173,7 +151,7 @@ void TestDriveLifetime::removingASlotKeepsTheOthersInPlace()
 
 void TestDriveLifetime::programEndsWithDrivesAndMonitorEntries()
 {
-    MonitorAndPoll();
+    Monitor();
     // The windows go first, the main window and its store last; nothing in
     // between may reach a freed drive.
     App.reset();

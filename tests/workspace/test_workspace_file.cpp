@@ -24,7 +24,7 @@ private Q_SLOTS:
     void monitorLinesThatDoNotMatchAreDropped_data();
     void monitorLinesThatDoNotMatchAreDropped();
     void monitorLinesPerRegisterComeBackOnce();
-    void monitorRowNeedsEveryRegister();
+    void monitorRowOfAMissingRegisterIsShort();
     void writerRefusesFieldsThatBreakTheFormat_data();
     void writerRefusesFieldsThatBreakTheFormat();
     void failedSaveKeepsFileAndState();
@@ -110,7 +110,10 @@ void TestWorkspaceFile::roundTripIsByteExact()
     const QString a = App->Folder.Path(QStringLiteral("Workspace/A.qws"));
     QVERIFY(ProjectDB->WriteWorkspaceFile(a));
     const QByteArray written = ReadBytes(a);
-    QVERIFY(written.contains("\r\n@@|K\xfchler S\xfc" "d|12|804|64|\r\n@@|Pump \x80\xe9 |7|101|1|\r\n@@|K\xfchler S\xfc" "d|12|204|15|\r\n"));
+    // One line per register.
+    QVERIFY(written.endsWith("\r\n@@|K\xfchler S\xfc" "d|12|804|64|\r\n@@|K\xfchler S\xfc" "d|12|805|65|\r\n"
+                             "@@|Pump \x80\xe9 |7|101|1|\r\n@@|Pump \x80\xe9 |7|102|2|\r\n@@|Pump \x80\xe9 |7|103|3|\r\n"
+                             "@@|Pump \x80\xe9 |7|104|4|\r\n@@|K\xfchler S\xfc" "d|12|204|15|\r\n"));
     QVERIFY(written.contains("|-20|400|  Hall 2, \xb0" "C sensor||last|\r\n"));
 
     QVERIFY(Open(a));
@@ -248,24 +251,38 @@ void TestWorkspaceFile::monitorLinesPerRegisterComeBackOnce()
 
     const QString again = App->Folder.Path(QStringLiteral("Workspace/again.qws"));
     QVERIFY(ProjectDB->WriteWorkspaceFile(again));
-    QVERIFY(ReadBytes(again).endsWith(MonitorHeader + "@@|Drive1|1|101|1|\r\n@@|Drive1|1|804|64|\r\n@@|Drive1|1|101|1|\r\n"));
+    QVERIFY(ReadBytes(again).endsWith(MonitorHeader + "@@|Drive1|1|101|1|\r\n@@|Drive1|1|102|2|\r\n@@|Drive1|1|103|3|\r\n"
+                                      "@@|Drive1|1|104|4|\r\n@@|Drive1|1|804|64|\r\n@@|Drive1|1|805|65|\r\n"
+                                      "@@|Drive1|1|101|1|\r\n@@|Drive1|1|102|2|\r\n@@|Drive1|1|103|3|\r\n"
+                                      "@@|Drive1|1|104|4|\r\n"));
+    // Files of this version: the same again.
+    QVERIFY(Open(again));
+    QCOMPARE(ProjectDB->MonitorEntryCount, 10);
+    const QString third = App->Folder.Path(QStringLiteral("Workspace/third.qws"));
+    QVERIFY(ProjectDB->WriteWorkspaceFile(third));
+    QCOMPARE(ReadBytes(third), ReadBytes(again));
 }
 
-void TestWorkspaceFile::monitorRowNeedsEveryRegister()
+void TestWorkspaceFile::monitorRowOfAMissingRegisterIsShort()
 {
-    // A weekday-and-time parameter is the last one of its file: its second register has no cell.
+    // A weekday-and-time parameter is the last one of its file: its second
+    // register has no cell, so its row holds the first register alone.
     const QString dpf = WriteFile(QStringLiteral("DPF/short.dpf"),
                                   "; two parameters\r\n[Strings]\r\n1, Speed\r\n2, Clock\r\n[Parameters]\r\n"
                                   "1, 1, 50, 0, 100, 0, 0, 40001, 0, , 0, 0, 0\r\n"
                                   "2, 2, 28, 0, 65535, 0, 0, 40002, 0, , 0, 0, 0\r\n");
-    const QByteArray content = DriveHeader + "D|1|" + dpf.toLocal8Bit() + "|0|0|\r\n" + MonitorHeader
-                             + "@@|D|1|2|2|\r\n@@|D|1|1|1|\r\n";
+    const QByteArray monitor = "@@|D|1|2|2|\r\n@@|D|1|1|1|\r\n";
+    const QByteArray content = DriveHeader + "D|1|" + dpf.toLocal8Bit() + "|0|0|\r\n" + MonitorHeader + monitor;
     QVERIFY(Open(WriteFile(QStringLiteral("Workspace/short.qws"), content)));
     QCOMPARE(ProjectDB->DeviceForms[0]->ParameterCount, 2);
-    QCOMPARE(ProjectDB->MonitorParameterCount, 1);
-    QCOMPARE(ProjectDB->MonitorEntryCount, 1);
-    QCOMPARE(ProjectDB->MonitorEntries[0]->ParameterNumber, 1);
-    QCOMPARE(ProjectDB->MonitorEntries[0]->Row, 1);
+    QCOMPARE(ProjectDB->MonitorParameterCount, 2);
+    QCOMPARE(ProjectDB->MonitorEntryCount, 2);
+    QCOMPARE(ProjectDB->MonitorEntries[0]->ParameterNumber, 2);
+    QCOMPARE(ProjectDB->MonitorEntries[1]->ParameterNumber, 1);
+    QCOMPARE(ProjectDB->MonitorEntries[1]->Row, 2);
+    const QString again = App->Folder.Path(QStringLiteral("Workspace/again.qws"));
+    QVERIFY(ProjectDB->WriteWorkspaceFile(again));
+    QVERIFY(ReadBytes(again).endsWith(MonitorHeader + monitor));
 }
 
 void TestWorkspaceFile::writerRefusesFieldsThatBreakTheFormat_data()
