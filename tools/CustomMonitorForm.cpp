@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <map>
 #include <set>
 
 TCustomMonitorForm* CustomMonitorForm = nullptr;
@@ -545,7 +546,7 @@ void TCustomMonitorForm::OnError(quint16 Node, quint16 Address, quint16 Count, i
         return;
     // A register monitored in two rows fails once, not twice.
     std::set<TPARAMETER_DATA*> failed;
-    std::set<int> rows;
+    std::map<int, const TPARAMETER_DATA*> rows;   // row -> its first failing cell
     for (const auto& entry : ProjectDB->MonitorEntries) {
         TPARAMETER_DATA* cell = entry->Data;
         if (!entry->Device || !cell || !cell->Parameter || quint16(entry->Device->NodeAddress) != Node)
@@ -557,15 +558,14 @@ void TCustomMonitorForm::OnError(quint16 Node, quint16 Address, quint16 Count, i
             cell->PreviousStatus = cell->Status;
             cell->Status = ErrorCode;
         }
-        rows.insert(entry->Row);
+        rows.emplace(entry->Row, cell);
     }
     // The error text shows at the first failure; the row turns red at the second.
-    for (const int r : rows) {
+    for (const auto& [r, cell] : rows) {
         if (r > CustomMonitorStringGrid->rowCount())
             continue;
         ShowRow(r, false);
-        if (const TPARAMETER_DATA* cell = RowObject(r); cell && cell->Status != 0)
-            SetCellText(colValue, r, TCommunicationInterface::GetErrorText(cell->Status));
+        SetCellText(colValue, r, TCommunicationInterface::GetErrorText(cell->Status));
     }
     CustomMonitorStringGrid->viewport()->update();
 }
