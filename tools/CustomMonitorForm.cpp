@@ -17,10 +17,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <map>
 #include <set>
@@ -665,13 +665,7 @@ void TCustomMonitorForm::EditRow(int Row)
     const TParameterRegisters now = RowRegisters(Row);
     const int count = now.WrittenCount();
     if (IsOnline()) {
-        std::array<qint16, MaxBlockRegisters> values{};
-        if (count > 1) {
-            for (int k = 0; k < count; ++k)
-                values[size_t(k)] = qint16(editor->Values[size_t(k)]);
-        } else {
-            values[0] = qint16(editor->Value);
-        }
+        const auto values = editor->WrittenValues(count);
         // The new value shows at once; the acknowledgement stores a
         // one-register value, polling brings the others.
         SetCellText(colValue, Row, count > 1 ? editor->NewText : parameter.FormatValue(editor->Value, LanguageSlot()));

@@ -588,3 +588,15 @@ void TParameterModificationDialog::ParamModDesiredChange()
         ParameterModCheckListBox->item(i)->setCheckState((value >> i) & 1 ? Qt::Checked : Qt::Unchecked);
     SettingMarks = false;
 }
+
+std::array<qint16, MaxBlockRegisters> TParameterModificationDialog::WrittenValues(int Count) const
+{
+    std::array<qint16, MaxBlockRegisters> values{};
+    if (Count <= 1) {
+        values[0] = qint16(Value);
+        return values;
+    }
+    for (size_t k = 0; k < size_t(Count) && k < Values.size(); ++k)
+        values[k] = qint16(Values[k]);
+    return values;
+}

@@ -3,6 +3,7 @@
 // one parameter. The editor is chosen by the parameter's display Type; OK
 // turns the entry into raw register values and checks them, and a bad entry
 // keeps the dialog open.
+#include "BlockPlanning.h"
 #include "ModalForm.h"
 #include "ToolHost.h"
 
@@ -40,6 +41,9 @@ public:
     quint16 Value = 0;                   // one-register parameters
     std::array<quint16, 6> Values{};     // multi-register parameters, index 0 at the parameter's own address
     QString NewText;                     // the entry as typed (texts, dates, times)
+    // The register values a write of Count registers carries: Values for
+    // more than one, Value alone for one.
+    std::array<qint16, MaxBlockRegisters> WrittenValues(int Count) const;
 
     // Fixed-point text to a raw value, checked against the parameter's range;
     // shows "Please enter a valid number between the minimum and maximum"

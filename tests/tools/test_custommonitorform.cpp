@@ -3,7 +3,7 @@
 // registers: the list operations, the picker's text resolution, result
 // statuses, an online edit, polling on the simulated line, the workspace round
 // trip, and the drive windows' lifetime (run under the sanitizers).
-#include "../app/AppFixture.h"
+#include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "CustomMonitorForm.h"
 #include "FakeSerialLine.h"
@@ -68,34 +68,10 @@ TScriptedResponder::TDialogScript Enter(const QString& entry)
 
 // The program's windows, drive A (HX200, node 5), drive S (the short DPF,
 // node 6) and the monitor; the communication interface is the test's own.
-class TMonitorFixture {
+class TMonitorFixture : public TToolLineFixture {
 public:
-    enum TLine { InMemory, Simulated };
-
-    explicit TMonitorFixture(TLine line = InMemory)
+    explicit TMonitorFixture(TLine line = InMemory) : TToolLineFixture(line)
     {
-        AppInterface = CommunicationInterface;
-        if (line == InMemory) {
-            auto fake = std::make_unique<TFakeSerialLine>();
-            Line = fake.get();
-            Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
-        } else {
-            Sim = std::make_unique<TSimulatedDriveLine>();
-            QFile registry(App.Folder.RegistryPath);
-            if (registry.open(QIODevice::Append))
-                registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim->SlavePath()).toUtf8());
-            registry.close();
-            Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-            Comm->SetComPort(1);
-        }
-        Comm->SetTimeoutMs(100);
-        CommunicationInterface = Comm.get();
-        Comm->OpenPort();
-        if (Line) {
-            for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
-                Line->FireTimer();
-            Line->Sent.clear();
-        }
         ProjectDB->Online = true;
         const QString shortPath = App.Folder.Path(QStringLiteral("DPF/short.dpf"));
         QFile file(shortPath);
@@ -112,7 +88,6 @@ public:
     {
         if (Monitor && Monitor->isVisible())
             Monitor->close();
-        CommunicationInterface = AppInterface;
     }
 
     TQuillonMainForm* Main() const { return QuillonMainForm; }
@@ -175,11 +150,6 @@ public:
         return entries;
     }
 
-    TAppFixture App;
-    TCommunicationInterface* AppInterface = nullptr;
-    std::unique_ptr<TSimulatedDriveLine> Sim;
-    TFakeSerialLine* Line = nullptr;
-    std::unique_ptr<TCommunicationInterface> Comm;
     TQuillonDeviceForm* A = nullptr;
     TQuillonDeviceForm* S = nullptr;
     TCustomMonitorForm* Monitor = nullptr;

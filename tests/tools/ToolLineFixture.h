@@ -1,0 +1,52 @@
+#pragma once
+// The program's windows with a communication interface of the test's own:
+// on a line in memory whose timer and replies the test drives, or on the real
+// serial component against a simulated drive line. The program's interface
+// comes back when the fixture goes.
+#include "../app/AppFixture.h"
+#include "CommunicationInterface.h"
+#include "FakeSerialLine.h"
+#include "SimulatedDriveLine.h"
+
+#include <QFile>
+#include <memory>
+
+class TToolLineFixture {
+public:
+    enum TLine { InMemory, Simulated };
+
+    explicit TToolLineFixture(TLine line)
+    {
+        AppInterface = CommunicationInterface;
+        if (line == InMemory) {
+            auto fake = std::make_unique<TFakeSerialLine>();
+            Line = fake.get();
+            Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
+        } else {
+            Sim = std::make_unique<TSimulatedDriveLine>();
+            QFile registry(App.Folder.RegistryPath);
+            if (registry.open(QIODevice::Append))
+                registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim->SlavePath()).toUtf8());
+            registry.close();
+            Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+            Comm->SetComPort(1);
+        }
+        Comm->SetTimeoutMs(100);
+        CommunicationInterface = Comm.get();
+        Comm->OpenPort();
+        if (Line) {
+            for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
+                Line->FireTimer();
+            Line->Sent.clear();
+        }
+    }
+    ~TToolLineFixture() { CommunicationInterface = AppInterface; }
+    TToolLineFixture(const TToolLineFixture&) = delete;
+    TToolLineFixture& operator=(const TToolLineFixture&) = delete;
+
+    TAppFixture App;
+    TCommunicationInterface* AppInterface = nullptr;
+    std::unique_ptr<TSimulatedDriveLine> Sim;
+    TFakeSerialLine* Line = nullptr;
+    std::unique_ptr<TCommunicationInterface> Comm;
+};
