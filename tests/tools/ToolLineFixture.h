@@ -6,10 +6,30 @@
 #include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
+#include "ParameterModificationDialog.h"
 #include "SimulatedDriveLine.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <memory>
+
+// A frame from its hex text, with its CRC.
+inline QByteArray Frame(const char* hex)
+{
+    return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
+}
+
+// Types the entry into the value editor and presses OK.
+inline TScriptedResponder::TDialogScript Enter(const QString& entry)
+{
+    return [entry](QDialog* dialog) {
+        auto* editor = static_cast<TParameterModificationDialog*>(dialog);
+        editor->ParameterModEditBox->setText(entry);
+        QTest::mouseClick(editor->OKBtn, Qt::LeftButton);
+    };
+}
 
 class TToolLineFixture {
 public:

@@ -29,11 +29,6 @@ constexpr int NodeA = 5;
 constexpr int NodeB = 6;
 constexpr int Patience = 10000;   // ms a result may take on a loaded machine
 
-QByteArray Frame(const char* hex)
-{
-    return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
-}
-
 // A text parameter (Type 5) followed by a number of another Type: its row
 // holds its own register alone.
 const QByteArray ShortDPF = "; a text without its further registers\r\n"
@@ -52,15 +47,6 @@ TScriptedResponder::TDialogScript Pick(const QString& drive, const QString& para
         picker->DeviceSelectionComboBox->setEditText(drive);
         picker->ParameterSelectionComboBox->setEditText(parameter);
         QTest::mouseClick(picker->OKBtn, Qt::LeftButton);
-    };
-}
-
-TScriptedResponder::TDialogScript Enter(const QString& entry)
-{
-    return [entry](QDialog* dialog) {
-        auto* editor = static_cast<TParameterModificationDialog*>(dialog);
-        editor->ParameterModEditBox->setText(entry);
-        QTest::mouseClick(editor->OKBtn, Qt::LeftButton);
     };
 }
 
