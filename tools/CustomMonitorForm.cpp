@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -180,7 +181,9 @@ void TCustomMonitorForm::ShowMonitor()
 void TCustomMonitorForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    // Restored from the task bar it goes on as it was.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TCustomMonitorForm::resizeEvent(QResizeEvent* event)
@@ -428,6 +431,13 @@ void TCustomMonitorForm::CustomMonitorStopUpdateClick()
 void TCustomMonitorForm::MonitorEntriesChanged(const TQuillonDeviceForm* form, TProjectDatabase::TMonitorChange change)
 {
     using TChange = TProjectDatabase::TMonitorChange;
+    ++ListGeneration;
+    // The editor must not keep a cell of a buffer that goes.
+    TParameterModificationDialog* editor = ParameterModificationDialog;
+    if (EditingDrive && (!form || form == EditingDrive) && editor && editor->isVisible()) {
+        editor->EditedData = nullptr;
+        editor->done(platform::mrCancel);
+    }
     const TDeviceType* device = form ? form->Device.get() : nullptr;
     if (change == TChange::DriveLetGo) {
         if (form)
@@ -645,7 +655,8 @@ void TCustomMonitorForm::EditRow(int Row)
         return;
     // Results, a closing drive window or a replaced buffer may come in while
     // a box or the editor is open: the row must still carry the same cell.
-    auto stillThere = [&] { return drive && RowObject(Row) == cell && IsUpdating; };
+    const quint64 generation = ListGeneration;
+    auto stillThere = [&] { return drive && generation == ListGeneration && RowObject(Row) == cell && IsUpdating; };
     if (parameter.Access == paDanger
         && (platform::MessageBox(txt::MonitorDanger, txt::Danger, platform::TMsgIcon::Warning, platform::mbYesNo)
                 != platform::mrYes
@@ -659,7 +670,10 @@ void TCustomMonitorForm::EditRow(int Row)
     editor->EditedData = cell;
     editor->CurrentText = CellText(colValue, Row);
     editor->EditAsOneRegister = registers.Count > 1 && !registers.Joined();
-    if (editor->ShowModal() != platform::mrOk || !stillThere())
+    EditingDrive = drive;
+    const int result = editor->ShowModal();
+    EditingDrive = nullptr;
+    if (result != platform::mrOk || !stillThere())
         return;
 
     const TParameterRegisters now = RowRegisters(Row);

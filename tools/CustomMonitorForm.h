@@ -111,6 +111,10 @@ private:
     std::vector<TPolledEntry> Polled;   // what Start put on the polling list
     TParameterWriter* Writer = nullptr;  // child of this window
     bool IsUpdating = false;
+    // Counts the changes of the list made behind the window (drives closing,
+    // buffers replaced), so an edit that waited on a box can tell.
+    quint64 ListGeneration = 0;
+    const TQuillonDeviceForm* EditingDrive = nullptr;   // while the editor is open
 };
 
 extern TCustomMonitorForm* CustomMonitorForm;

@@ -497,6 +497,18 @@ void TestCustomMonitorForm::onlineEdit()
     f.Line->Receive(Frame("060600010009"));
     QCOMPARE(count->Value, quint16(9));
     QCOMPARE(m->PendingWriteCount(), 0);
+
+    // The drive's buffer is replaced while the editor is open: nothing is written.
+    f.Line->Sent.clear();
+    r.AnswerDialog([&](QDialog* dialog) {
+        f.S->FreeParameterData();
+        f.S->AllocateParameterData();
+        Enter(QStringLiteral("5"))(dialog);
+    });
+    m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 3);
+    QCOMPARE(m->PendingWriteCount(), 0);
+    QVERIFY(f.Line->Sent.isEmpty());
+    QCOMPARE(m->RowObject(3), f.Cell(f.S, 2));
     QVERIFY(r.AllAnswersUsed());
 }
 
