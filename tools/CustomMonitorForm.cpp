@@ -140,14 +140,17 @@ void TCustomMonitorForm::RegisterRequester()
 {
     if (!CommunicationInterface)
         return;
+    // Reads and errors reach the rows by node and register, whichever request
+    // they answer; writes are matched to their request by the writer.
     TRequesterHandlers handlers;
-    handlers.ReadReply = [this](quint16 node, quint16 address, quint16 count, const qint16* values) {
-        OnReadReply(node, address, count, values);
+    handlers.IdentifiedReadReply = [this](const TRequestIdentity& request, const qint16* values) {
+        OnReadReply(request.Node, request.Address, request.Count, values);
     };
-    handlers.Error = [this](quint16 node, quint16 address, quint16 count, int code, const QString& text) {
-        OnError(node, address, count, code, text);
+    handlers.IdentifiedError = [this](const TRequestIdentity& request, int code, const QString& text) {
+        OnError(request.Node, request.Address, request.Count, code, text);
+        Writer->OnError(request);
     };
-    handlers.WriteReply = [this] { OnWriteReply(); };
+    handlers.IdentifiedWriteReply = [this](const TRequestIdentity& request) { OnWriteReply(request); };
     CommunicationInterface->RegisterRequester(ridCustomMonitor, this, std::move(handlers));
 }
 
@@ -551,7 +554,6 @@ void TCustomMonitorForm::OnReadReply(quint16 Node, quint16 Address, quint16 Coun
 
 void TCustomMonitorForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
 {
-    Writer->OnError(Node, Address, Count);
     if (!Active || !ProjectDB)
         return;
     // A register monitored in two rows fails once, not twice.
@@ -580,9 +582,9 @@ void TCustomMonitorForm::OnError(quint16 Node, quint16 Address, quint16 Count, i
     CustomMonitorStringGrid->viewport()->update();
 }
 
-void TCustomMonitorForm::OnWriteReply()
+void TCustomMonitorForm::OnWriteReply(const TRequestIdentity& Request)
 {
-    Writer->OnWriteReply();
+    Writer->OnWriteReply(Request);
 }
 
 // --- Editing and help ----------------------------------------------------------------

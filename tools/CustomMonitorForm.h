@@ -14,6 +14,7 @@
 
 class QPushButton;
 class QTableWidget;
+struct TRequestIdentity;
 class TDeviceType;
 class TPARAMETER_DATA;
 class TParameterWriter;
@@ -54,7 +55,7 @@ public:
     // Results of requester 109.
     void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
     void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
-    void OnWriteReply();
+    void OnWriteReply(const TRequestIdentity& Request);
 
     // --- What the window shows ------------------------------------------
     // The cell a grid row carries (its parameter's first register), or null.

@@ -345,9 +345,9 @@ private Q_SLOTS:
         QCOMPARE(ProjectDB->MonitorEntries[1]->Device, pump->Device.get());
         QCOMPARE(PollingEntriesOf(newNode), 1);
         QCOMPARE(PollingEntriesOf(2), 1);
-        QCOMPARE(CommunicationInterface->ScanList.Count(), 2);
+        QCOMPARE(CommunicationInterface->PollingList().Count(), 2);
         CustomMonitorForm->close();
-        QCOMPARE(CommunicationInterface->ScanList.Count(), 0);
+        QCOMPARE(CommunicationInterface->PollingList().Count(), 0);
         QVERIFY(!ParameterConfigForm->isVisible());
         QVERIFY(!ParameterConfigForm->DeviceForm);
         QCOMPARE(form->Device->NodeAddress, qint16(newNode));

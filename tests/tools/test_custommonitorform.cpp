@@ -129,8 +129,8 @@ public:
     QStringList ScanEntries() const
     {
         QStringList entries;
-        for (int i = 0; i < Comm->ScanList.Count(); ++i) {
-            const t_scanlist& e = Comm->ScanList[i];
+        for (int i = 0; i < Comm->PollingList().Count(); ++i) {
+            const t_scanlist& e = Comm->PollingList()[i];
             entries << QStringLiteral("%1/%2/%3").arg(e.Node).arg(e.Address).arg(e.RequesterId);
         }
         return entries;
@@ -552,7 +552,7 @@ void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
     sim.SetRegisters(NodeA, 101, {0x4142, 0x4344, 0x4546, 0x4748});
     sim.SetRegisters(NodeA, 111, {14});
     sim.SetRegisters(NodeB, 2, {42});
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Comm->Busy, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
     TCustomMonitorForm* m = f.Monitor;
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Drive model name(101)"));
     f.Add(QStringLiteral("Nozzle(Node 6)"), QStringLiteral("Count(002)"));
@@ -590,7 +590,7 @@ void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
     m->CustomMonitorStopUpdate->click();
     QCOMPARE(f.ScanEntries(), QStringList{"5/301/105"});
     f.Comm->RemoveScanItem(NodeA, 301, ridParameterConfig);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Comm->Busy, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
     const qsizetype stopped = sim.Requests.size();
     QTest::qWait(600);   // six polling periods
     QCOMPARE(sim.Requests.size(), stopped);
