@@ -42,6 +42,21 @@ constexpr int ClockRowTime = 2;          // parameters 64 + 65 at 804, 805
 constexpr int ClockRowContrast = 4;      // parameter 68 at 808, Type 50
 constexpr int ClockRowPassword = 5;      // parameter 70 at 810, Type 50
 
+QByteArray Frame(const char* hex)
+{
+    return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
+}
+
+// Types the entry into the value editor and presses OK.
+TScriptedResponder::TDialogScript Enter(const QString& entry)
+{
+    return [entry](QDialog* dialog) {
+        auto* editor = static_cast<TParameterModificationDialog*>(dialog);
+        editor->ParameterModEditBox->setText(entry);
+        QTest::mouseClick(editor->OKBtn, Qt::LeftButton);
+    };
+}
+
 } // namespace
 
 // The program's windows, a drive window at node 5 and the view on it. The
