@@ -3,10 +3,12 @@
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
 #include "DeviceType.h"
+#include "HtmlReport.h"
 #include "Parameter.h"
 #include "ParameterConfigForm.h"
 #include "ParameterSetStoreRecallInterface.h"
 #include "PlainToolTip.h"
+#include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
 #include "TextConstants.h"
 
@@ -509,4 +511,20 @@ bool TFaultLogInterfaceForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return platform::TModalForm::eventFilter(watched, event);
+}
+
+bool TFaultLogInterfaceForm::WriteFaultLogReport(const QString& Path) const
+{
+    if (!DeviceForm || !DeviceForm->DPFDefinition)
+        return false;
+    THtmlReport report(Path, QDateTime::currentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(QStringLiteral("Quillon Fault Log Report"), 71);
+    report.WriteProjectInfo(*DeviceForm, ProjectDB ? ProjectDB->GetWorkspaceFileName() : QString());
+    // The sections follow the DPF's entry counts: a section with entries gets
+    // its table even when none was answered.
+    WriteFaultLogReportBody(report, DeviceForm->DPFDefinition->ActiveFaultCount, LogRows.ActiveFaults,
+                            DeviceForm->DPFDefinition->FaultHistoryCount, LogRows.FaultHistory);
+    report.WriteClosing();
+    return report.Save();
 }

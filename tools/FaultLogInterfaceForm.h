@@ -62,6 +62,9 @@ public:
     bool IsReading() const { return Reading; }
     // What has been read so far, for the report.
     const TFaultLogRows& Rows() const { return LogRows; }
+    // The fault-log report of the drive window into Path, the rows as they
+    // stand; false (after its message) when the file was not written.
+    bool WriteFaultLogReport(const QString& Path) const;
     // A grid cell as shown; row 0 is the header.
     QString CellText(const QTableWidget* Grid, int Column, int Row) const;
 

@@ -4,9 +4,11 @@
 #include "DPFDefinition.h"
 #include "DeviceType.h"
 #include "ErrorBoxes.h"
+#include "FaultLogRows.h"
 #include "HtmlText.h"
 #include "Parameter.h"
 #include "ParameterData.h"
+#include "ParameterSetFile.h"
 #include "QuillonDeviceForm.h"
 #include "SafeFile.h"
 #include "TextConstants.h"
@@ -380,4 +382,122 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
         i += std::max(registers, 1);
     }
     Report.WriteTableClose();
+}
+
+void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive,
+                                const std::vector<ReadIniParameterUpdates>& Records, int RecordCount,
+                                TCompareTarget Target, int LanguageSlot)
+{
+    const bool toDrive = Target == TCompareTarget::Drive;
+    Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=6 >"));
+    Report.Line(toDrive ? QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from File <TH>Value from Drive</TR>")
+                        : QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from File <TH>Value from PC Buffer"
+                                         "<TH>Model Dependent </TR>"));
+    const int count = std::min<int>(RecordCount, int(Records.size()));
+    auto cellOf = [&Drive](const ReadIniParameterUpdates& record) -> const TPARAMETER_DATA* {
+        const TPARAMETER_DATA* cell = Drive.Cell(Drive.FindParameterByModbusAddress(record.ModbusAddress));
+        return cell && cell->Parameter ? cell : nullptr;
+    };
+    for (int i = 0; i < count;) {
+        const ReadIniParameterUpdates& record = Records[size_t(i)];
+        const TPARAMETER_DATA* first = cellOf(record);
+        bool differs = false;
+        int used = 1;
+        QString fileText;
+        QString compareText;
+        if (!first) {
+            differs = true;
+            fileText = QString::number(record.FileValue);
+            compareText = QStringLiteral("Does not exist");
+        } else {
+            const PARAMETER& p = *first->Parameter;
+            auto own = [&] {
+                fileText = p.FormatValue(quint16(record.FileValue), LanguageSlot);
+                compareText = p.FormatValue(quint16(record.CompareValue), LanguageSlot);
+            };
+            if (IsTextType(p.Type)) {
+                used = p.RegisterCount();
+                int passed = 0;
+                QString f;
+                QString d;
+                for (int k = 0; k < used && i + k < count; ++k) {
+                    const ReadIniParameterUpdates& r = Records[size_t(i + k)];
+                    if (r.FileValue != r.CompareValue)
+                        differs = true;
+                    const TPARAMETER_DATA* cell = cellOf(r);
+                    if (!cell || cell->Parameter->Type != p.Type)
+                        break;
+                    f += cell->Parameter->FormatMultiRegisterValue(k, quint16(r.FileValue));
+                    d += cell->Parameter->FormatMultiRegisterValue(k, quint16(r.CompareValue));
+                    ++passed;
+                }
+                if (passed == used) {
+                    fileText = f;
+                    compareText = d;
+                } else {
+                    own();
+                }
+            } else if (IsTimeType(p.Type)) {
+                used = 2;
+                const ReadIniParameterUpdates* next = i + 1 < count ? &Records[size_t(i + 1)] : nullptr;
+                differs = record.FileValue != record.CompareValue || (next && next->FileValue != next->CompareValue);
+                const TPARAMETER_DATA* second = next ? cellOf(*next) : nullptr;
+                if (second && second->Parameter->Type == p.Type) {
+                    // The second register holds the weekday and hour and is shown first.
+                    fileText = second->Parameter->FormatMultiRegisterValue(1, quint16(next->FileValue))
+                               + p.FormatMultiRegisterValue(0, quint16(record.FileValue));
+                    compareText = second->Parameter->FormatMultiRegisterValue(1, quint16(next->CompareValue))
+                                  + p.FormatMultiRegisterValue(0, quint16(record.CompareValue));
+                } else {
+                    own();
+                }
+            } else {
+                differs = record.FileValue != record.CompareValue;
+                own();
+            }
+        }
+        if (toDrive && differs && first && first->Status != 0)
+            compareText = GetErrorText(first->Status);
+        if (differs) {
+            const QString number = QString::number(record.ModbusAddress);
+            if (toDrive) {
+                Report.Line(Cells({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
+                                   THtmlReport::Text(compareText)}));
+            } else {
+                const QString modelDependent = !first                            ? QStringLiteral("Unknown")
+                                               : first->Parameter->ModelDependent ? QStringLiteral("Yes")
+                                                                                  : QStringLiteral("No");
+                Report.Line(Cells({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
+                                   THtmlReport::Text(compareText), modelDependent}));
+            }
+        }
+        // A text or time parameter always takes its registers' records, listed or not.
+        i += std::max(used, 1);
+    }
+    Report.WriteTableClose();
+}
+
+void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults,
+                             int FaultHistoryCount, const std::vector<TFaultLogRow>& FaultHistory)
+{
+    auto section = [&Report](int count, const std::vector<TFaultLogRow>& rows, const QString& heading,
+                             const QString& none) {
+        Report.Line(QStringLiteral("  <font face=\"Arial\" size=\"5\" color=\"black\">"));
+        Report.Line(QStringLiteral("  <b>") + (count < 1 ? none : heading) + QStringLiteral("</b></font><br/>"));
+        Report.Line(QStringLiteral("  </b><br/>"));
+        if (count < 1)
+            return;
+        Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=5 >"));
+        Report.Line(QStringLiteral("  <TR><TH>Parameter <TH>Description</TR>"));
+        for (int i = 0; i < count; ++i) {
+            // A register not answered yet is written with empty cells.
+            const TFaultLogRow* row = size_t(i) < rows.size() ? &rows[size_t(i)] : nullptr;
+            const bool shown = row && row->Status != TFaultRowStatus::Waiting;
+            Report.Line(Cells({shown ? THtmlReport::Text(row->Name) : QString(),
+                               shown ? THtmlReport::Text(row->Description) : QString()}));
+        }
+        Report.WriteTableClose();
+    };
+    section(ActiveFaultCount, ActiveFaults, QStringLiteral("Active Faults:"), QStringLiteral("No Active Faults"));
+    section(FaultHistoryCount, FaultHistory, QStringLiteral("Fault History:"), QStringLiteral("No Fault History"));
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 class TQuillonDeviceForm;
+struct ReadIniParameterUpdates;
+struct TFaultLogRow;
 
 class THtmlReport {
 public:
@@ -73,3 +75,16 @@ void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& 
 // writable parameter whose value differs from its default, and every
 // model-dependent one.
 void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot);
+
+// The body of a saved parameter set compared with the drive (values read from
+// it) or with the PC buffer: one row per parameter that differs; a record
+// whose register the DPF does not know is listed as "Does not exist".
+enum class TCompareTarget { Drive, PCBuffer };
+void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive,
+                                const std::vector<ReadIniParameterUpdates>& Records, int RecordCount,
+                                TCompareTarget Target, int LanguageSlot);
+
+// The body of the fault-log report: the two sections as the DPF counts their
+// entries, each row as the fault log left it.
+void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults,
+                             int FaultHistoryCount, const std::vector<TFaultLogRow>& FaultHistory);

@@ -10,30 +10,82 @@
 #include "ParameterSetStoreRecallInterface.h"
 
 #include "FaultLogInterfaceForm.h"
+#include "HtmlReport.h"
+#include "ProjectDatabase.h"
+#include "QuillonDeviceForm.h"
+
+namespace {
+
+const QString ComparisonHeading = QStringLiteral("Quillon Comparison Report");
+constexpr int ComparisonRule = 79;
+
+QString WorkspaceFileName()
+{
+    return ProjectDB ? ProjectDB->GetWorkspaceFileName() : QString();
+}
+
+} // namespace
 
 bool TParameterSetStoreRecallInterface::WriteParameterSetReport()
 {
-    // The HTML report writers are not part of the program yet: nothing is written.
-    return false;
+    if (!DeviceForm)
+        return false;
+    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
+    report.WriteHead();
+    report.WriteSettingsHeading();
+    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName());
+    WriteParameterSetReportBody(report, *DeviceForm, LanguageSlot());
+    report.WriteClosing();
+    return report.Save();
+}
+
+bool TParameterSetStoreRecallInterface::WriteCompareFileReport(bool ToDrive)
+{
+    if (!DeviceForm)
+        return false;
+    // The report names the saved set by its file name alone, and so does the
+    // dialog afterwards.
+    ParameterSetFileName = THtmlReport::ReportName(ParameterSetFileName);
+    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
+                                  ToDrive ? QStringLiteral("Saved Parameter Set vs. Current Drive Settings:")
+                                          : QStringLiteral("Saved Parameter Set vs. PC Buffer Settings:"));
+    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName(),
+                            {{QStringLiteral("Parameter Set Filename:"), ParameterSetFileName}});
+    // Records read in this command only: after they were freed the count is 0
+    // and the table stays empty.
+    WriteCompareFileReportBody(report, *DeviceForm, FileRecords, FileRecordCount,
+                               ToDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer, LanguageSlot());
+    report.WriteClosing();
+    return report.Save();
 }
 
 bool TParameterSetStoreRecallInterface::WriteCompareDriveReport()
 {
-    return false;
+    return WriteCompareFileReport(true);
 }
 
 bool TParameterSetStoreRecallInterface::WriteCompareBufferReport()
 {
-    return false;
+    return WriteCompareFileReport(false);
 }
 
 bool TParameterSetStoreRecallInterface::WriteCompareDefaultReport()
 {
-    return false;
+    if (!DeviceForm)
+        return false;
+    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
+                                  QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
+    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName());
+    WriteCompareDefaultReportBody(report, *DeviceForm, LanguageSlot());
+    report.WriteClosing();
+    return report.Save();
 }
 
 bool TParameterSetStoreRecallInterface::WriteFaultLogReport()
 {
-    // The fault log writes its own report into SelectedFileName.
-    return false;
+    return FaultLogInterfaceForm && FaultLogInterfaceForm->WriteFaultLogReport(SelectedFileName);
 }

@@ -106,6 +106,7 @@ public:
     bool WriteCompareBufferReport();
     bool WriteCompareDefaultReport();
     bool WriteFaultLogReport();
+    bool WriteCompareFileReport(bool ToDrive);
 
     // The DATE text of a parameter-set file; tests give a fixed one.
     std::function<QString()> DateText;

@@ -5,8 +5,10 @@
 #include "../app/AppFixture.h"
 #include "BrowserDom.h"
 #include "FileSizeLimit.h"
+#include "FaultLogRows.h"
 #include "HtmlReport.h"
 #include "ParameterData.h"
+#include "ParameterSetFile.h"
 
 #include <QFile>
 
@@ -28,6 +30,16 @@ QByteArray WithoutIdentityBlock(QByteArray bytes)
     if (from < 0 || to < from)
         return bytes;
     return bytes.remove(from, to - from);
+}
+
+// The table rows of a report's lines (its own markup, as written).
+QStringList TableRows(const THtmlReport& report)
+{
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(report.Bytes()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("  <TR><TD>")))
+            rows << line;
+    return rows;
 }
 
 } // namespace
@@ -203,6 +215,75 @@ private Q_SLOTS:
         QVERIFY(rows.contains(QStringLiteral("Drive Name: | ") + driveName));
         QVERIFY(rows.contains(QStringLiteral("Description: | ") + description));
         QVERIFY(rows.contains(QStringLiteral("Report Filename: | ") + reportName));
+    }
+
+    void compareFileReport_data()
+    {
+        QTest::addColumn<bool>("toDrive");
+        QTest::addColumn<QStringList>("rows");
+        const QString unknown = QStringLiteral("  <TR><TD>120 <TD>Spare &lt;x&gt; <TD>-1 <TD>Does not exist ");
+        QTest::newRow("saved set vs drive")
+            << true
+            << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T </TD></TR>"),
+                           QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>Timeout </TD></TR>"),
+                           QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 </TD></TR>"),
+                           unknown + QStringLiteral("</TD></TR>")};
+        QTest::newRow("saved set vs PC buffer")
+            << false
+            << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T <TD>No </TD></TR>"),
+                           QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>0.00 <TD>No </TD></TR>"),
+                           QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 <TD>No </TD></TR>"),
+                           QStringLiteral("  <TR><TD>402 <TD>Model power <TD>7.4 <TD>7.3 <TD>Yes </TD></TR>"),
+                           unknown + QStringLiteral("<TD>Unknown </TD></TR>")};
+    }
+    void compareFileReport()
+    {
+        QFETCH(bool, toDrive);
+        QFETCH(QStringList, rows);
+        // The file's records with the values the comparison read: a text whose
+        // third register differs is listed once; equal records are not.
+        auto record = [](const char* name, qint16 address, qint16 file, qint16 compare) {
+            ReadIniParameterUpdates r;
+            r.Name = QString::fromLatin1(name);
+            r.ModbusAddress = address;
+            r.FileValue = file;
+            r.CompareValue = compare;
+            return r;
+        };
+        const std::vector<ReadIniParameterUpdates> records{
+            record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
+            record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
+            record("Frequency", 201, 6000, toDrive ? 0 : 0), record("Stop mode", 202, 1, 1),
+            record("Shift", 304, 30720, 31744), record("Shift 2", 305, 6, 6),
+            record("Model power", 402, toDrive ? 73 : 74, 73), record("Spare <x>", 120, -1, -1)};
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/compare.html")), Created);
+        WriteCompareFileReportBody(report, *Drive, records, int(records.size()),
+                                   toDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer, 0);
+        QCOMPARE(TableRows(report), rows);
+
+        // Records freed before the report (count 0): the header row alone.
+        THtmlReport empty(App->Folder.Path(QStringLiteral("HTMLReports/empty.html")), Created);
+        WriteCompareFileReportBody(empty, *Drive, records, 0, TCompareTarget::Drive, 0);
+        QVERIFY(TableRows(empty).isEmpty());
+    }
+
+    void faultLogReportBody()
+    {
+        TFaultLogRow read;
+        read.Name = QStringLiteral("Active fault 1");
+        read.Description = QStringLiteral("12 | Overcurrent, 75 Minutes have elapsed since last Reset");
+        read.Status = TFaultRowStatus::Read;
+        TFaultLogRow waiting;
+        waiting.Name = QStringLiteral("Active fault 2");
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/faults.html")), Created);
+        WriteFaultLogReportBody(report, 2, {read, waiting}, 0, {});
+        const QString bytes = QString::fromUtf8(report.Bytes());
+        QCOMPARE(TableRows(report),
+                 (QStringList{QStringLiteral("  <TR><TD>Active fault 1 <TD>12 | Overcurrent, 75 Minutes have elapsed "
+                                             "since last Reset </TD></TR>"),
+                              QStringLiteral("  <TR><TD> <TD> </TD></TR>")}));
+        QVERIFY(bytes.contains(QLatin1String("  <b>Active Faults:</b></font><br/>\r\n  </b><br/>\r\n  <TABLE")));
+        QVERIFY(bytes.endsWith(QLatin1String("  <b>No Fault History</b></font><br/>\r\n  </b><br/>")));
     }
 
     void aFailedWriteKeepsTheOldFile()
