@@ -167,7 +167,7 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
     const TDeviceType& drive = *DeviceForm->Device;
     if (SameCode(file.ProductCode, drive.ProductIDCode) && SameCode(file.ApplCode, drive.ApplIDCode)) {
         if (!SameCode(file.RevCode, drive.RevisionCode)
-            && platform::MessageBox(txt::MismatchContinue, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo)
+            && platform::MessageBox(txt::MismatchContinue, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo | platform::mbDefaultNo)
                    != platform::mrYes)
             return;
     } else {
@@ -187,7 +187,7 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
             return;
         }
         const DPFRegistryType entry = *match;   // the registry may change under the question
-        if (platform::MessageBox(txt::ChangeDPFQuestion, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo)
+        if (platform::MessageBox(txt::ChangeDPFQuestion, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo | platform::mbDefaultNo)
             != platform::mrYes)
             return;
         if (!SwitchDriveDPF(entry))
@@ -220,11 +220,11 @@ void TParameterSetStoreRecallInterface::ReadCompareParameterSetFile()
         return;
     const TDeviceType& drive = *DeviceForm->Device;
     if ((!SameCode(file.ProductCode, drive.ProductIDCode) || !SameCode(file.ApplCode, drive.ApplIDCode))
-        && platform::MessageBox(txt::MismatchContinue, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo)
+        && platform::MessageBox(txt::MismatchContinue, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo | platform::mbDefaultNo)
                != platform::mrYes)
         return;
     if (!SameCode(file.RevCode, drive.RevisionCode)
-        && platform::MessageBox(txt::MismatchContinue2, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo)
+        && platform::MessageBox(txt::MismatchContinue2, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo | platform::mbDefaultNo)
                != platform::mrYes)
         return;
     TakeRecords(file);

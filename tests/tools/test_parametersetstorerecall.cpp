@@ -593,6 +593,7 @@ void TestParameterSetStoreRecall::recallOfflineAndCodeQuestions()
     }));
     QCOMPARE(r.Boxes.last().Text, txt::MismatchContinue);
     QCOMPARE(r.Boxes.last().Caption, QStringLiteral("Warning"));
+    QCOMPARE(r.Boxes.last().Buttons, int(platform::mbYesNo | platform::mbDefaultNo));
     QCOMPARE(int(f.Cell(101)->Value), 22);
 
     // Another application without a registered DPF file for it.
@@ -638,6 +639,7 @@ void TestParameterSetStoreRecall::recallSwitchesTheDPF()
     QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("pump.qps")); }));
     QCOMPARE(r.Boxes[0].Text, txt::ChangeDPFQuestion);
     QCOMPARE(r.Boxes[0].Caption, QStringLiteral("Error"));
+    QCOMPARE(r.Boxes[0].Buttons, int(platform::mbYesNo | platform::mbDefaultNo));
     QCOMPARE(r.Boxes[0].Icon, platform::TMsgIcon::Error);
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(f.Drive->Device->DPFFileName, pump.DPFFile);
