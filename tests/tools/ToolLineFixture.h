@@ -35,7 +35,9 @@ class TToolLineFixture {
 public:
     enum TLine { InMemory, Simulated };
 
-    explicit TToolLineFixture(TLine line)
+    // SimulatedTimeoutMs: the reply time-out on the simulated line, where a
+    // loaded machine may need time to answer.
+    explicit TToolLineFixture(TLine line, int SimulatedTimeoutMs = 100)
     {
         AppInterface = CommunicationInterface;
         if (line == InMemory) {
@@ -51,7 +53,7 @@ public:
             Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
             Comm->SetComPort(1);
         }
-        Comm->SetTimeoutMs(100);
+        Comm->SetTimeoutMs(line == InMemory ? 100 : SimulatedTimeoutMs);
         CommunicationInterface = Comm.get();
         Comm->OpenPort();
         if (Line) {

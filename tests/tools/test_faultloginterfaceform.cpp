@@ -5,7 +5,7 @@
 // after the reading, and the right-click help. The communication interface
 // runs on a line in memory answered frame by frame, or on the real serial
 // component against a simulated drive line.
-#include "../app/AppFixture.h"
+#include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
 #include "FaultLogInterfaceForm.h"
@@ -32,11 +32,6 @@ constexpr int Patience = 10000;  // ms a result may take on a loaded machine
 
 const QString FixtureDPF = QStringLiteral(QUILLON_FIXTURES "/dpf/fault_log.dpf");
 
-QByteArray Frame(const char* hex)
-{
-    return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
-}
-
 QString Elapsed(const QString& description, int minutes)
 {
     return description + QStringLiteral(", %1 Minutes have elapsed since last Reset").arg(minutes);
@@ -61,43 +56,17 @@ QString WithoutSections(const QString& folder, const QStringList& sections)
 
 } // namespace
 
-class TFaultLogFixture {
+class TFaultLogFixture : public TToolLineFixture {
 public:
-    enum TLine { InMemory, Simulated };
-
-    explicit TFaultLogFixture(TLine line = InMemory)
+    // On the simulated line a loaded machine may need time to answer.
+    explicit TFaultLogFixture(TLine line = InMemory) : TToolLineFixture(line, 400)
     {
-        AppInterface = CommunicationInterface;
-        if (line == InMemory) {
-            auto fake = std::make_unique<TFakeSerialLine>();
-            Line = fake.get();
-            Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
-        } else {
-            Sim = std::make_unique<TSimulatedDriveLine>();
-            QFile registry(App.Folder.RegistryPath);
-            if (registry.open(QIODevice::Append))
-                registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim->SlavePath()).toUtf8());
-            registry.close();
-            Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-            Comm->SetComPort(1);
-        }
-        // On the simulated line a loaded machine may need time to answer.
-        Comm->SetTimeoutMs(line == InMemory ? 100 : 400);
-        CommunicationInterface = Comm.get();
-        Comm->OpenPort();
-        if (Line) {
-            for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
-                Line->FireTimer();
-            Line->Sent.clear();
-        }
         ProjectDB->Online = true;
         Log = FaultLogInterfaceForm;
         Started = std::make_unique<QSignalSpy>(Log, &TFaultLogInterfaceForm::ReadingStarted);
         Finished = std::make_unique<QSignalSpy>(Log, &TFaultLogInterfaceForm::ReadingFinished);
         Progress = std::make_unique<QSignalSpy>(Log, &TFaultLogInterfaceForm::ProgressText);
     }
-
-    ~TFaultLogFixture() { CommunicationInterface = AppInterface; }
 
     TQuillonDeviceForm* AddDrive(const QString& dpf = FixtureDPF, int node = Node)
     {
@@ -159,11 +128,6 @@ public:
         return texts;
     }
 
-    TAppFixture App;
-    TCommunicationInterface* AppInterface = nullptr;
-    std::unique_ptr<TSimulatedDriveLine> Sim;
-    TFakeSerialLine* Line = nullptr;
-    std::unique_ptr<TCommunicationInterface> Comm;
     TFaultLogInterfaceForm* Log = nullptr;
     std::unique_ptr<QSignalSpy> Started, Finished, Progress;
     std::map<int, std::map<int, quint16>> Registers;
