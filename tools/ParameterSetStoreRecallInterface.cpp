@@ -1,5 +1,7 @@
 #include "ParameterSetStoreRecallInterface.h"
 
+#include "FaultLogInterfaceForm.h"
+
 #include "BlockPlanning.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
@@ -307,10 +309,25 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
         StoreRecallListBox->clear();
     }
     SetStatus(QString());
+    disconnect(FaultLogFinished);
+    disconnect(FaultLogProgress);
     if (Mode == smFaultLogReport) {
-        // The fault log enables the action button once its reading has ended.
+        // A report is written from a finished reading only: the action button
+        // waits for its end (an empty log has ended already).
         StoreRecallBrowseButton->setEnabled(true);
         StoreRecallFileNameEditBox->setEnabled(true);
+        StoreRecallActionButton->setEnabled(!FaultLogInterfaceForm || !FaultLogInterfaceForm->IsReading());
+        if (FaultLogInterfaceForm) {
+            FaultLogFinished = connect(FaultLogInterfaceForm, &TFaultLogInterfaceForm::ReadingFinished, this, [this] {
+                if (StoreRecallMode == smFaultLogReport)
+                    StoreRecallActionButton->setEnabled(true);
+            });
+            FaultLogProgress = connect(FaultLogInterfaceForm, &TFaultLogInterfaceForm::ProgressText, this,
+                                       [this](const QString& Text) {
+                                           if (StoreRecallMode == smFaultLogReport)
+                                               SetStatus(Text);
+                                       });
+        }
     } else {
         SetFileControlsEnabled(layout->FileControls);
     }

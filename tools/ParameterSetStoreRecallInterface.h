@@ -107,6 +107,9 @@ public:
     bool WriteCompareDefaultReport();
     bool WriteFaultLogReport();
     bool WriteCompareFileReport(bool ToDrive);
+    // Mode 1009 follows the fault log's reading.
+    QMetaObject::Connection FaultLogFinished;
+    QMetaObject::Connection FaultLogProgress;
 
     // The DATE text of a parameter-set file; tests give a fixed one.
     std::function<QString()> DateText;

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void help_data();
     void help();
     void cancelledReportStopsTheReading();
+    void reportWaitsForTheReading();
 };
 
 // Tools > Fault Log... shows the window modally while the reading fills it:
@@ -445,6 +446,34 @@ void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
     QCOMPARE(f.Column(f.Log->ActiveFaultStringGrid, 1).first(), Elapsed("Overcurrent", 34));
     QCOMPARE(f.Finished->count(), 1);
     ParameterSetStoreRecallInterface->Cancelled = false;
+}
+
+// The report dialog's action button waits for the reading to end, and the
+// report then holds the rows read.
+void TestFaultLogInterfaceForm::reportWaitsForTheReading()
+{
+    TFaultLogFixture f;
+    TQuillonDeviceForm* drive = f.AddDrive();
+    f.Registers[Node] = {{201, 134}, {301, 5}};
+    drive->FaultLogReportMode = true;
+    ParameterSetStoreRecallInterface->Cancelled = false;
+    f.Log->PrepareFaultLog(drive);
+    QVERIFY(f.Log->IsReading());
+    ParameterSetStoreRecallInterface->SetupFaultLogReport(drive);
+    QVERIFY(!ParameterSetStoreRecallInterface->StoreRecallActionButton->isEnabled());
+    f.AnswerAll();
+    QVERIFY(!f.Log->IsReading());
+    QVERIFY(ParameterSetStoreRecallInterface->StoreRecallActionButton->isEnabled());
+
+    const QString path = f.App.Folder.Path(QStringLiteral("HTMLReports/faults.html"));
+    QVERIFY(f.Log->WriteFaultLogReport(path));
+    QFile report(path);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    QVERIFY(text.contains(QLatin1String("  <b>Quillon Fault Log Report</b></font><br/>")));
+    QVERIFY(text.contains(QStringLiteral("  <TR><TD>") + f.Log->CellText(f.Log->ActiveFaultStringGrid, 0, 1)
+                          + QStringLiteral(" <TD>") + Elapsed("Overcurrent", 34) + QStringLiteral(" </TD></TR>")));
+    QVERIFY(text.endsWith(QLatin1String("</html>")));
 }
 
 QTEST_MAIN(TestFaultLogInterfaceForm)

@@ -242,7 +242,8 @@ void TestParameterSetStoreRecall::setupOfTheModes()
     QCOMPARE(d.StoreRecallActionButton->text(), action);
     QCOMPARE(d.SelectedFileName, file.isEmpty() ? QString() : f.App.Folder.Path(file));
     QCOMPARE(d.StoreRecallFileNameEditBox->text(), platform::BareFileName(file));
-    QCOMPARE(d.StoreRecallActionButton->isEnabled(), fileControls);
+    // No fault-log reading runs here, so the fault-log report may be written at once.
+    QCOMPARE(d.StoreRecallActionButton->isEnabled(), fileControls || mode == smFaultLogReport);
     QCOMPARE(d.StoreRecallBrowseButton->isEnabled(), fileControls || mode == smFaultLogReport);
     QCOMPARE(d.height(), fullHeight ? d.width() : d.width() / 2);
     QCOMPARE(d.AdvancedStoreCheckAll->isVisibleTo(&d), mode == smAdvancedStore);
