@@ -4,6 +4,7 @@
 // serial component against a simulated drive line. The program's interface
 // comes back when the fixture goes.
 #include "../app/AppFixture.h"
+#include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
 #include "ParameterModificationDialog.h"
@@ -46,10 +47,7 @@ public:
             Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
         } else {
             Sim = std::make_unique<TSimulatedDriveLine>();
-            QFile registry(App.Folder.RegistryPath);
-            if (registry.open(QIODevice::Append))
-                registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim->SlavePath()).toUtf8());
-            registry.close();
+            AppendComPort(App.Folder.RegistryPath, 1, Sim->SlavePath());
             Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
             Comm->SetComPort(1);
         }

@@ -4,7 +4,7 @@
 // and the drive window's lifetime. The communication interface runs either on
 // a line in memory, answered frame by frame, or on the real serial component
 // against a simulated drive line.
-#include "../app/AppFixture.h"
+#include "ToolLineFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
@@ -42,50 +42,15 @@ constexpr int ClockRowTime = 2;          // parameters 64 + 65 at 804, 805
 constexpr int ClockRowContrast = 4;      // parameter 68 at 808, Type 50
 constexpr int ClockRowPassword = 5;      // parameter 70 at 810, Type 50
 
-QByteArray Frame(const char* hex)
-{
-    return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
-}
-
-// Types the entry into the value editor and presses OK.
-TScriptedResponder::TDialogScript Enter(const QString& entry)
-{
-    return [entry](QDialog* dialog) {
-        auto* editor = static_cast<TParameterModificationDialog*>(dialog);
-        editor->ParameterModEditBox->setText(entry);
-        QTest::mouseClick(editor->OKBtn, Qt::LeftButton);
-    };
-}
 
 } // namespace
 
 // The program's windows, a drive window at node 5 and the view on it. The
 // view talks to a communication interface of the test's own.
-class TViewFixture {
+class TViewFixture : public TToolLineFixture {
 public:
-    enum TLine { InMemory, Simulated };
-
-    explicit TViewFixture(TLine line = InMemory, bool online = true)
+    explicit TViewFixture(TLine line = InMemory, bool online = true) : TToolLineFixture(line)
     {
-        AppInterface = CommunicationInterface;
-        if (line == InMemory) {
-            auto fake = std::make_unique<TFakeSerialLine>();
-            Line = fake.get();
-            Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
-        } else {
-            Sim = std::make_unique<TSimulatedDriveLine>();
-            AppendComPort(App.Folder.RegistryPath, 1, Sim->SlavePath());
-            Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-            Comm->SetComPort(1);
-        }
-        Comm->SetTimeoutMs(100);
-        CommunicationInterface = Comm.get();
-        Comm->OpenPort();
-        if (Line) {
-            for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
-                Line->FireTimer();
-            Line->Sent.clear();
-        }
         ProjectDB->Online = online;
         Drive = App.AddDrive(QStringLiteral("Drive1"), Node);
         View = ParameterConfigForm;
@@ -97,7 +62,6 @@ public:
             ProjectDB->Online = true;   // no closing question
             View->done(platform::mrCancel);
         }
-        CommunicationInterface = AppInterface;
     }
 
     void Show(int group)
@@ -167,11 +131,6 @@ public:
         }
     }
 
-    TAppFixture App;
-    TCommunicationInterface* AppInterface = nullptr;
-    std::unique_ptr<TSimulatedDriveLine> Sim;
-    TFakeSerialLine* Line = nullptr;
-    std::unique_ptr<TCommunicationInterface> Comm;
     TQuillonDeviceForm* Drive = nullptr;
     TParameterConfigForm* View = nullptr;
     std::map<int, quint16> Registers;
