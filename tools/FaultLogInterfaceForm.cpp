@@ -517,14 +517,9 @@ bool TFaultLogInterfaceForm::WriteFaultLogReport(const QString& Path) const
 {
     if (!DeviceForm || !DeviceForm->DPFDefinition)
         return false;
-    THtmlReport report(Path, QDateTime::currentDateTime());
-    report.WriteHead();
-    report.WriteComparisonHeading(QStringLiteral("Quillon Fault Log Report"), 71);
-    report.WriteProjectInfo(*DeviceForm, ProjectDB ? ProjectDB->GetWorkspaceFileName() : QString());
     // The sections follow the DPF's entry counts: a section with entries gets
     // its table even when none was answered.
-    WriteFaultLogReportBody(report, DeviceForm->DPFDefinition->ActiveFaultCount, LogRows.ActiveFaults,
-                            DeviceForm->DPFDefinition->FaultHistoryCount, LogRows.FaultHistory);
-    report.WriteClosing();
-    return report.Save();
+    return SaveFaultLogReport(Path, *DeviceForm, ProjectDB ? ProjectDB->GetWorkspaceFileName() : QString(),
+                              DeviceForm->DPFDefinition->ActiveFaultCount, LogRows.ActiveFaults,
+                              DeviceForm->DPFDefinition->FaultHistoryCount, LogRows.FaultHistory);
 }

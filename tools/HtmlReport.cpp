@@ -1,5 +1,6 @@
 #include "HtmlReport.h"
 
+#include "Clock.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
 #include "DeviceType.h"
@@ -18,6 +19,8 @@ namespace {
 const QString CommentRule = QStringLiteral("  <!") + QString(61, u'-') + u'>';
 const QString Spacer = QStringLiteral("       <td>&nbsp;&nbsp;&nbsp;&nbsp;</td>");
 const QString CannotOpenFile = QStringLiteral("Cannot open file \n");
+const QString ComparisonHeading = QStringLiteral("Quillon Comparison Report");
+constexpr int ComparisonRule = 79;
 
 // The fixed ranges of the date and time types as raw register values.
 constexpr quint16 DateMinimum = 0x0021;
@@ -500,4 +503,58 @@ void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const st
     };
     section(ActiveFaultCount, ActiveFaults, QStringLiteral("Active Faults:"), QStringLiteral("No Active Faults"));
     section(FaultHistoryCount, FaultHistory, QStringLiteral("Fault History:"), QStringLiteral("No Fault History"));
+}
+
+bool SaveParameterSetReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                            int LanguageSlot)
+{
+    THtmlReport report(Path, platform::CurrentDateTime());
+    report.WriteHead();
+    report.WriteSettingsHeading();
+    report.WriteProjectInfo(Drive, WorkspaceFileName);
+    WriteParameterSetReportBody(report, Drive, LanguageSlot);
+    report.WriteClosing();
+    return report.Save();
+}
+
+bool SaveCompareDefaultReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                              int LanguageSlot)
+{
+    THtmlReport report(Path, platform::CurrentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
+                                  QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
+    report.WriteProjectInfo(Drive, WorkspaceFileName);
+    WriteCompareDefaultReportBody(report, Drive, LanguageSlot);
+    report.WriteClosing();
+    return report.Save();
+}
+
+bool SaveCompareFileReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                           const QString& ParameterSetName, const std::vector<ReadIniParameterUpdates>& Records,
+                           int RecordCount, TCompareTarget Target, int LanguageSlot)
+{
+    const bool toDrive = Target == TCompareTarget::Drive;
+    THtmlReport report(Path, platform::CurrentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
+                                  toDrive ? QStringLiteral("Saved Parameter Set vs. Current Drive Settings:")
+                                          : QStringLiteral("Saved Parameter Set vs. PC Buffer Settings:"));
+    report.WriteProjectInfo(Drive, WorkspaceFileName, {{QStringLiteral("Parameter Set Filename:"), ParameterSetName}});
+    WriteCompareFileReportBody(report, Drive, Records, RecordCount, Target, LanguageSlot);
+    report.WriteClosing();
+    return report.Save();
+}
+
+bool SaveFaultLogReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                        int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults, int FaultHistoryCount,
+                        const std::vector<TFaultLogRow>& FaultHistory)
+{
+    THtmlReport report(Path, platform::CurrentDateTime());
+    report.WriteHead();
+    report.WriteComparisonHeading(QStringLiteral("Quillon Fault Log Report"), 71);
+    report.WriteProjectInfo(Drive, WorkspaceFileName);
+    WriteFaultLogReportBody(report, ActiveFaultCount, ActiveFaults, FaultHistoryCount, FaultHistory);
+    report.WriteClosing();
+    return report.Save();
 }

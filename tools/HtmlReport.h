@@ -88,3 +88,17 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
 // entries, each row as the fault log left it.
 void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults,
                              int FaultHistoryCount, const std::vector<TFaultLogRow>& FaultHistory);
+
+// The whole reports, stamped with the clock's time. Each returns true once its
+// file is written, false after the "Error" box that names the path.
+bool SaveParameterSetReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                            int LanguageSlot);
+bool SaveCompareDefaultReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                              int LanguageSlot);
+// ParameterSetName: the compared file as the report names it.
+bool SaveCompareFileReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                           const QString& ParameterSetName, const std::vector<ReadIniParameterUpdates>& Records,
+                           int RecordCount, TCompareTarget Target, int LanguageSlot);
+bool SaveFaultLogReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
+                        int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults, int FaultHistoryCount,
+                        const std::vector<TFaultLogRow>& FaultHistory);

@@ -3,6 +3,7 @@
 // step of a comparison.
 #include "ParameterSetStoreRecallInterface.h"
 
+#include "Clock.h"
 #include "DPFDefinition.h"
 #include "DPFRegistryType.h"
 #include "DeviceType.h"
@@ -17,7 +18,6 @@
 #include "WorkspaceWindows.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QListWidget>
 #include <QLocale>
@@ -36,7 +36,7 @@ const QString BufferWritten = QStringLiteral("The Selected file has been written
 QString SystemDateText()
 {
     const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::CurrentDateTime();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + locale.toString(now.time(), QLocale::LongFormat);
 }

@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString ComparisonHeading = QStringLiteral("Quillon Comparison Report");
-constexpr int ComparisonRule = 79;
-
 QString WorkspaceFileName()
 {
     return ProjectDB ? ProjectDB->GetWorkspaceFileName() : QString();
@@ -28,15 +25,7 @@ QString WorkspaceFileName()
 
 bool TParameterSetStoreRecallInterface::WriteParameterSetReport()
 {
-    if (!DeviceForm)
-        return false;
-    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
-    report.WriteHead();
-    report.WriteSettingsHeading();
-    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName());
-    WriteParameterSetReportBody(report, *DeviceForm, LanguageSlot());
-    report.WriteClosing();
-    return report.Save();
+    return DeviceForm && SaveParameterSetReport(SelectedFileName, *DeviceForm, WorkspaceFileName(), LanguageSlot());
 }
 
 bool TParameterSetStoreRecallInterface::WriteCompareFileReport(bool ToDrive)
@@ -44,21 +33,12 @@ bool TParameterSetStoreRecallInterface::WriteCompareFileReport(bool ToDrive)
     if (!DeviceForm)
         return false;
     // The report names the saved set by its file name alone, and so does the
-    // dialog afterwards.
+    // dialog afterwards. Records read in this command only: after they were
+    // freed the count is 0 and the table stays empty.
     ParameterSetFileName = THtmlReport::ReportName(ParameterSetFileName);
-    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
-    report.WriteHead();
-    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
-                                  ToDrive ? QStringLiteral("Saved Parameter Set vs. Current Drive Settings:")
-                                          : QStringLiteral("Saved Parameter Set vs. PC Buffer Settings:"));
-    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName(),
-                            {{QStringLiteral("Parameter Set Filename:"), ParameterSetFileName}});
-    // Records read in this command only: after they were freed the count is 0
-    // and the table stays empty.
-    WriteCompareFileReportBody(report, *DeviceForm, FileRecords, FileRecordCount,
-                               ToDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer, LanguageSlot());
-    report.WriteClosing();
-    return report.Save();
+    return SaveCompareFileReport(SelectedFileName, *DeviceForm, WorkspaceFileName(), ParameterSetFileName, FileRecords,
+                                 FileRecordCount, ToDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer,
+                                 LanguageSlot());
 }
 
 bool TParameterSetStoreRecallInterface::WriteCompareDriveReport()
@@ -73,16 +53,7 @@ bool TParameterSetStoreRecallInterface::WriteCompareBufferReport()
 
 bool TParameterSetStoreRecallInterface::WriteCompareDefaultReport()
 {
-    if (!DeviceForm)
-        return false;
-    THtmlReport report(SelectedFileName, QDateTime::currentDateTime());
-    report.WriteHead();
-    report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
-                                  QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
-    report.WriteProjectInfo(*DeviceForm, WorkspaceFileName());
-    WriteCompareDefaultReportBody(report, *DeviceForm, LanguageSlot());
-    report.WriteClosing();
-    return report.Save();
+    return DeviceForm && SaveCompareDefaultReport(SelectedFileName, *DeviceForm, WorkspaceFileName(), LanguageSlot());
 }
 
 bool TParameterSetStoreRecallInterface::WriteFaultLogReport()

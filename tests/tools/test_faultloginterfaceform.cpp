@@ -6,10 +6,13 @@
 // runs on a line in memory answered frame by frame, or on the real serial
 // component against a simulated drive line.
 #include "ToolLineFixture.h"
+#include "BrowserDom.h"
+#include "Clock.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
 #include "FaultLogInterfaceForm.h"
 #include "ParameterSetStoreRecallInterface.h"
+#include "ReportGolden.h"
 #include "SimulatedDriveLine.h"
 
 #include <QFile>
@@ -449,11 +452,17 @@ void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
 }
 
 // The report dialog's action button waits for the reading to end, and the
-// report then holds the rows read.
+// report then holds the rows read: a fault with its minutes, an entry the DPF
+// does not have and two registers the drive refuses, byte for byte as its
+// golden file and as a browser reads it.
 void TestFaultLogInterfaceForm::reportWaitsForTheReading()
 {
+    platform::SetFixedDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 30, 9)));
+    const auto realClock = qScopeGuard([] { platform::SetFixedDateTime({}); });
     TFaultLogFixture f;
     TQuillonDeviceForm* drive = f.AddDrive();
+    drive->Device->SetDescription({QStringLiteral("Conveyor & hoist")});
+    ProjectDB->SetWorkspaceFileName(f.App.Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
     f.Registers[Node] = {{201, 134}, {301, 5}};
     drive->FaultLogReportMode = true;
     ParameterSetStoreRecallInterface->Cancelled = false;
@@ -465,15 +474,23 @@ void TestFaultLogInterfaceForm::reportWaitsForTheReading()
     QVERIFY(!f.Log->IsReading());
     QVERIFY(ParameterSetStoreRecallInterface->StoreRecallActionButton->isEnabled());
 
-    const QString path = f.App.Folder.Path(QStringLiteral("HTMLReports/faults.html"));
+    const QString path = f.App.Folder.Path(QStringLiteral("HTMLReports/fault_log.html"));
     QVERIFY(f.Log->WriteFaultLogReport(path));
-    QFile report(path);
-    QVERIFY(report.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(report.readAll());
-    QVERIFY(text.contains(QLatin1String("  <b>Quillon Fault Log Report</b></font><br/>")));
-    QVERIFY(text.contains(QStringLiteral("  <TR><TD>") + f.Log->CellText(f.Log->ActiveFaultStringGrid, 0, 1)
-                          + QStringLiteral(" <TD>") + Elapsed("Overcurrent", 34) + QStringLiteral(" </TD></TR>")));
-    QVERIFY(text.endsWith(QLatin1String("</html>")));
+    CompareWithGolden(path, QStringLiteral("fault_log.html"));
+    if (QTest::currentTestFailed())
+        return;
+    QString error;
+    const QString dom = BrowserDom(path, &error);
+    QVERIFY2(!dom.isEmpty(), qPrintable(error));
+    const QStringList rows = BrowserTableRows(dom);
+    const QString refused = TCommunicationInterface::GetErrorText(2);
+    for (const QString& expected : {QStringLiteral("Drive Name: | Drive7"), QStringLiteral("Description: | Conveyor & hoist"),
+                                    QStringLiteral("Parameter | Description"),
+                                    "Present fault | " + Elapsed("Overcurrent", 34),
+                                    QStringLiteral("Parameter 99 | No such parameter in the DPF file"),
+                                    QStringLiteral("Fault byte | ") + refused,
+                                    QStringLiteral("Fault number | ") + refused})
+        QVERIFY2(rows.contains(expected), qPrintable(expected + QStringLiteral("\nin: ") + rows.join(u'\n')));
 }
 
 QTEST_MAIN(TestFaultLogInterfaceForm)

@@ -5,10 +5,12 @@
 #include "../app/AppFixture.h"
 #include "BrowserDom.h"
 #include "FileSizeLimit.h"
+#include "Clock.h"
 #include "FaultLogRows.h"
 #include "HtmlReport.h"
 #include "ParameterData.h"
 #include "ParameterSetFile.h"
+#include "ReportGolden.h"
 
 #include <QFile>
 
@@ -16,30 +18,33 @@ namespace {
 
 const QDateTime Created(QDate(2026, 3, 7), QTime(9, 5, 3));
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The bytes without the identity block's table rows.
-QByteArray WithoutIdentityBlock(QByteArray bytes)
-{
-    const qsizetype from = bytes.indexOf("  <table align=\"center\">\r\n");
-    const qsizetype to = bytes.indexOf("  </table>\r\n");
-    if (from < 0 || to < from)
-        return bytes;
-    return bytes.remove(from, to - from);
-}
-
-// The table rows of a report's lines (its own markup, as written).
-QStringList TableRows(const THtmlReport& report)
+// The rows of a report's tables below their headers (its own markup, as
+// written): the project-information rows come before any header.
+QStringList TableRows(const QByteArray& bytes)
 {
     QStringList rows;
-    for (const QString& line : QString::fromUtf8(report.Bytes()).split(QStringLiteral("\r\n")))
-        if (line.startsWith(QLatin1String("  <TR><TD>")))
+    bool belowHeader = false;
+    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"))) {
+        belowHeader = belowHeader || line.startsWith(QLatin1String("  <TR><TH>"));
+        if (belowHeader && line.startsWith(QLatin1String("  <TR><TD>")))
             rows << line;
+    }
     return rows;
+}
+
+QStringList TableRows(const THtmlReport& report)
+{
+    return TableRows(report.Bytes());
+}
+
+// The rows headless Chromium reads from the file.
+QStringList BrowserRows(const QString& path)
+{
+    QString error;
+    const QString dom = BrowserDom(path, &error);
+    if (dom.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return BrowserTableRows(dom);
 }
 
 } // namespace
@@ -67,29 +72,12 @@ private:
         cell->Status = status;
     }
 
-    // Writes a report with Body into the reports folder and compares it with
-    // its golden file; QUILLON_UPDATE_GOLDEN=1 writes the golden file instead.
-    template <typename Body>
-    QString WriteAndCompare(const QString& name, Body body)
-    {
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + name), Created);
-        body(report);
-        if (!report.Save())
-            return {};
-        const QString golden = QStringLiteral(QUILLON_FIXTURES "/reports/") + name;
-        const QByteArray written = ReadFile(report.Path());
-        if (qEnvironmentVariableIntValue("QUILLON_UPDATE_GOLDEN") == 1) {
-            QFile file(golden);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(written);
-        }
-        [&] { QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(ReadFile(golden))); }();
-        return report.Path();
-    }
+    QString ReportPath(const QString& name) const { return App->Folder.Path(QStringLiteral("HTMLReports/") + name); }
 
 private Q_SLOTS:
     void init()
     {
+        platform::SetFixedDateTime(Created);
         App.reset();
         App = std::make_unique<TAppFixture>();
         Drive = App->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
@@ -107,6 +95,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        platform::SetFixedDateTime({});
         App.reset();
         Drive = nullptr;
     }
@@ -132,17 +121,11 @@ private Q_SLOTS:
 
     void parameterSetReport()
     {
-        const QString path = WriteAndCompare(QStringLiteral("parameter_set.html"), [this](THtmlReport& report) {
-            report.WriteHead();
-            report.WriteSettingsHeading();
-            report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
-            WriteParameterSetReportBody(report, *Drive, 0);
-            report.WriteClosing();
-        });
-        QVERIFY(!path.isEmpty());
-        const QByteArray bytes = ReadFile(path);
-        QVERIFY(bytes.endsWith("</html>"));
-        QCOMPARE(bytes.count("\r\n"), bytes.count("\n"));
+        const QString path = ReportPath(QStringLiteral("parameter_set.html"));
+        QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        CompareWithGolden(path, QStringLiteral("parameter_set.html"));
+        if (QTest::currentTestFailed())
+            return;
 
         QString error;
         const QString dom = BrowserDom(path, &error);
@@ -165,15 +148,11 @@ private Q_SLOTS:
 
     void compareDefaultReport()
     {
-        const QString path = WriteAndCompare(QStringLiteral("compare_defaults.html"), [this](THtmlReport& report) {
-            report.WriteHead();
-            report.WriteComparisonHeading(QStringLiteral("Quillon Comparison Report"), 79,
-                                          QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
-            report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
-            WriteCompareDefaultReportBody(report, *Drive, 0);
-            report.WriteClosing();
-        });
-        QVERIFY(!path.isEmpty());
+        const QString path = ReportPath(QStringLiteral("compare_defaults.html"));
+        QVERIFY(SaveCompareDefaultReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        CompareWithGolden(path, QStringLiteral("compare_defaults.html"));
+        if (QTest::currentTestFailed())
+            return;
         QString error;
         const QString dom = BrowserDom(path, &error);
         QVERIFY2(!dom.isEmpty(), qPrintable(error));
@@ -220,26 +199,41 @@ private Q_SLOTS:
     void compareFileReport_data()
     {
         QTest::addColumn<bool>("toDrive");
+        QTest::addColumn<QString>("golden");
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("browserRows");
         const QString unknown = QStringLiteral("  <TR><TD>120 <TD>Spare &lt;x&gt; <TD>-1 <TD>Does not exist ");
         QTest::newRow("saved set vs drive")
-            << true
+            << true << "compare_drive.html"
             << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T </TD></TR>"),
                            QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>Timeout </TD></TR>"),
                            QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 </TD></TR>"),
-                           unknown + QStringLiteral("</TD></TR>")};
+                           unknown + QStringLiteral("</TD></TR>")}
+            << QStringList{QStringLiteral("Parameter Set Filename: | Pump <A>.qps"),
+                           QStringLiteral("Param# | Name | Value from File | Value from Drive"),
+                           QStringLiteral("101 | Motor name | HX200-4T | HX201-4T"),
+                           QStringLiteral("201 | Frequency | 60.00 | Timeout"),
+                           QStringLiteral("304 | Shift | 06:30 | 06:31"),
+                           QStringLiteral("120 | Spare <x> | -1 | Does not exist")};
         QTest::newRow("saved set vs PC buffer")
-            << false
+            << false << "compare_pcbuffer.html"
             << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T <TD>No </TD></TR>"),
                            QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>0.00 <TD>No </TD></TR>"),
                            QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 <TD>No </TD></TR>"),
                            QStringLiteral("  <TR><TD>402 <TD>Model power <TD>7.4 <TD>7.3 <TD>Yes </TD></TR>"),
-                           unknown + QStringLiteral("<TD>Unknown </TD></TR>")};
+                           unknown + QStringLiteral("<TD>Unknown </TD></TR>")}
+            << QStringList{QStringLiteral("Parameter Set Filename: | Pump <A>.qps"),
+                           QStringLiteral("Param# | Name | Value from File | Value from PC Buffer | Model Dependent"),
+                           QStringLiteral("101 | Motor name | HX200-4T | HX201-4T | No"),
+                           QStringLiteral("402 | Model power | 7.4 | 7.3 | Yes"),
+                           QStringLiteral("120 | Spare <x> | -1 | Does not exist | Unknown")};
     }
     void compareFileReport()
     {
         QFETCH(bool, toDrive);
+        QFETCH(QString, golden);
         QFETCH(QStringList, rows);
+        QFETCH(QStringList, browserRows);
         // The file's records with the values the comparison read: a text whose
         // third register differs is listed once; equal records are not.
         auto record = [](const char* name, qint16 address, qint16 file, qint16 compare) {
@@ -253,17 +247,24 @@ private Q_SLOTS:
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
             record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
-            record("Frequency", 201, 6000, toDrive ? 0 : 0), record("Stop mode", 202, 1, 1),
+            record("Frequency", 201, 6000, 0), record("Stop mode", 202, 1, 1),
             record("Shift", 304, 30720, 31744), record("Shift 2", 305, 6, 6),
             record("Model power", 402, toDrive ? 73 : 74, 73), record("Spare <x>", 120, -1, -1)};
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/compare.html")), Created);
-        WriteCompareFileReportBody(report, *Drive, records, int(records.size()),
-                                   toDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer, 0);
-        QCOMPARE(TableRows(report), rows);
+        const TCompareTarget target = toDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer;
+        const QString path = ReportPath(golden);
+        QVERIFY(SaveCompareFileReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), QStringLiteral("Pump <A>.qps"),
+                                      records, int(records.size()), target, 0));
+        QCOMPARE(TableRows(ReadFileBytes(path)), rows);
+        CompareWithGolden(path, golden);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList read = BrowserRows(path);
+        for (const QString& row : browserRows)
+            QVERIFY2(read.contains(row), qPrintable(row));
 
         // Records freed before the report (count 0): the header row alone.
-        THtmlReport empty(App->Folder.Path(QStringLiteral("HTMLReports/empty.html")), Created);
-        WriteCompareFileReportBody(empty, *Drive, records, 0, TCompareTarget::Drive, 0);
+        THtmlReport empty(ReportPath(QStringLiteral("empty.html")), Created);
+        WriteCompareFileReportBody(empty, *Drive, records, 0, target, 0);
         QVERIFY(TableRows(empty).isEmpty());
     }
 
@@ -305,7 +306,7 @@ private Q_SLOTS:
             const TFileSizeLimit limit(4);
             QVERIFY(!report.Save());
         }
-        QCOMPARE(ReadFile(path), QByteArray("old report"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old report"));
         QCOMPARE(App->Responder->Boxes.size(), 1);
         QCOMPARE(App->Responder->Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
         QCOMPARE(App->Responder->Boxes[0].Caption, QStringLiteral("Error"));

@@ -1,0 +1,41 @@
+#pragma once
+// A written report against its golden file in tests/fixtures/reports/, byte
+// for byte outside the maker's identity block (whose rows are ours to change).
+// QUILLON_UPDATE_GOLDEN=1 writes the golden file from the report instead.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTest>
+
+inline QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes without the identity block's table rows.
+inline QByteArray WithoutIdentityBlock(QByteArray bytes)
+{
+    const qsizetype from = bytes.indexOf("  <table align=\"center\">\r\n");
+    const qsizetype to = bytes.indexOf("  </table>\r\n");
+    if (from < 0 || to < from)
+        return bytes;
+    return bytes.remove(from, to - from);
+}
+
+// Use with QVERIFY2 or after QTest::currentTestFailed(): compares and reports.
+inline void CompareWithGolden(const QString& reportPath, const QString& goldenName)
+{
+    const QString golden = QStringLiteral(QUILLON_FIXTURES "/reports/") + goldenName;
+    const QByteArray written = ReadFileBytes(reportPath);
+    QVERIFY2(!written.isEmpty(), qPrintable(QStringLiteral("no report at ") + reportPath));
+    if (qEnvironmentVariableIntValue("QUILLON_UPDATE_GOLDEN") == 1) {
+        QFile file(golden);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    // The frame's own line ends: CR LF after every line but the final </html>.
+    QVERIFY(written.endsWith("</html>"));
+    QCOMPARE(written.count("\r\n"), written.count("\n"));
+    QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(ReadFileBytes(golden)));
+}
