@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 TParameterSetStoreRecallInterface* ParameterSetStoreRecallInterface = nullptr;
 
@@ -146,7 +147,6 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
         MakeButton(this, "StoreRecallActionButton", QStringLiteral("Store Uploaded Data"), {24, 80, 137, 33});
     StoreRecallCancel = MakeButton(this, "StoreRecallCancel", QStringLiteral("Cancel"), {208, 80, 137, 33});
     StoreRecallListBoxPrompt = MakeLabel(this, "StoreRecallListBoxPrompt", QString(), {24, 160});
-    StoreRecallListBoxPrompt->resize(140, 16);
     AdvancedStoreCheckAll = MakeButton(this, "AdvancedStoreCheckAll", QStringLiteral("Check All"), {176, 152, 75, 25});
     AdvancedStoreUncheckAll =
         MakeButton(this, "AdvancedStoreUncheckAll", QStringLiteral("Uncheck All"), {264, 152, 75, 25});
@@ -225,6 +225,16 @@ void TParameterSetStoreRecallInterface::ArrangeControls()
 {
     const int barHeight = StoreRecallStatusBar->sizeHint().height();
     StoreRecallStatusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    // The list's prompt shows with the list: in the half-height dialog it
+    // would sit half under the status bar. It is as wide as its text, up to
+    // the check buttons where they show; a text cut there shows as a tip.
+    StoreRecallListBoxPrompt->setVisible(height() - barHeight >= StoreRecallListBox->y());
+    const int right = AdvancedStoreCheckAll->isVisibleTo(this) ? AdvancedStoreCheckAll->x() - PromptGap
+                                                               : StoreRecallListBox->geometry().right();
+    const int room = right - StoreRecallListBoxPrompt->x();
+    const int needed = StoreRecallListBoxPrompt->sizeHint().width();
+    StoreRecallListBoxPrompt->resize(std::min(room, needed), StoreRecallListBoxPrompt->height());
+    StoreRecallListBoxPrompt->setToolTip(needed > room ? PlainToolTip(StoreRecallListBoxPrompt->text()) : QString());
 }
 
 void TParameterSetStoreRecallInterface::resizeEvent(QResizeEvent* event)
@@ -308,6 +318,7 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
     } else {
         StoreRecallListBox->clear();
     }
+    ArrangeControls();
     SetStatus(QString());
     disconnect(FaultLogFinished);
     disconnect(FaultLogProgress);
@@ -362,6 +373,9 @@ void TParameterSetStoreRecallInterface::ShowFileName(const QString& Path, bool H
 void TParameterSetStoreRecallInterface::SetStatus(const QString& Text)
 {
     StoreRecallStatusBar->showMessage(Text);
+    // The dialog is narrower than the longer messages.
+    StoreRecallStatusBar->setToolTip(PlainToolTip(Text));
+    StoreRecallStatusBar->setAccessibleDescription(Text);
 }
 
 void TParameterSetStoreRecallInterface::SetFileControlsEnabled(bool Enabled)
@@ -381,6 +395,7 @@ void TParameterSetStoreRecallInterface::SetFiveControlsEnabled(bool Enabled)
 void TParameterSetStoreRecallInterface::ShowConflictList()
 {
     resize(width(), width());
+    ArrangeControls();
 }
 
 bool TParameterSetStoreRecallInterface::IsParameterSetMode() const

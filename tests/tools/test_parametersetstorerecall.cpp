@@ -248,6 +248,15 @@ void TestParameterSetStoreRecall::setupOfTheModes()
     QCOMPARE(d.height(), fullHeight ? d.width() : d.width() / 2);
     QCOMPARE(d.AdvancedStoreCheckAll->isVisibleTo(&d), mode == smAdvancedStore);
     QVERIFY(!d.StoreRecallActionButton->accessibleName().isEmpty());
+    // The list's prompt shows with the list, whole or with its text as a tip,
+    // and never under the check buttons.
+    QLabel* prompt = d.StoreRecallListBoxPrompt;
+    QCOMPARE(prompt->isVisibleTo(&d), fullHeight);
+    if (fullHeight) {
+        QVERIFY(prompt->width() >= prompt->sizeHint().width() || prompt->toolTip().contains(prompt->text()));
+        if (d.AdvancedStoreCheckAll->isVisibleTo(&d))
+            QVERIFY(prompt->geometry().right() < d.AdvancedStoreCheckAll->x());
+    }
 }
 
 void TestParameterSetStoreRecall::blockSizeAndWriteMode_data()
@@ -393,13 +402,14 @@ void TestParameterSetStoreRecall::transfers()
         f.App.Responder->AnswerBox(platform::mrOk);   // the end message
 
     QStringList shownConflicts;
-    QString shownStatus;
+    QString shownStatus, statusTip;
     const bool cancelled = f.Run(TStoreRecallMode(mode), [&] {
         if (!file.isEmpty())
             f.Act(QStringLiteral("set.qps"));
         QVERIFY(f.WaitForTransferEnd());
         shownConflicts = f.Conflicts();
         shownStatus = f.Status();
+        statusTip = f.Dialog->StoreRecallStatusBar->toolTip();
         if (mode == smCompareFileToDrive)
             QTRY_VERIFY(!f.Dialog->isVisible());   // the read's end closes the dialog
         else
@@ -407,6 +417,8 @@ void TestParameterSetStoreRecall::transfers()
     });
     QCOMPARE(f.Frames(), frames);
     QCOMPARE(shownStatus, status);
+    // Status texts longer than the dialog is wide can be read whole.
+    QVERIFY(statusTip.contains(status));
     QCOMPARE(shownConflicts, conflicts);
     // The comparison read ends the showing itself, without Cancel.
     QCOMPARE(cancelled, mode != smCompareFileToDrive);
