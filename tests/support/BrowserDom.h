@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -66,4 +67,14 @@ inline QStringList BrowserTableRows(const QString& dom)
         rows << cells.join(QStringLiteral(" | "));
     }
     return rows;
+}
+
+// The file as a browser reads it: its DOM and its table rows. A test failure
+// (see QTest::currentTestFailed) when Chromium is missing or fails.
+inline void ReadInBrowser(const QString& htmlPath, QString* dom, QStringList* rows)
+{
+    QString error;
+    *dom = BrowserDom(htmlPath, &error);
+    QVERIFY2(!dom->isEmpty(), qPrintable(error));
+    *rows = BrowserTableRows(*dom);
 }

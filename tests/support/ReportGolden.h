@@ -2,6 +2,8 @@
 // A written report against its golden file in tests/fixtures/reports/, byte
 // for byte outside the maker's identity block (whose rows are ours to change).
 // QUILLON_UPDATE_GOLDEN=1 writes the golden file from the report instead.
+#include "BrowserDom.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -38,4 +40,13 @@ inline void CompareWithGolden(const QString& reportPath, const QString& goldenNa
     QVERIFY(written.endsWith("</html>"));
     QCOMPARE(written.count("\r\n"), written.count("\n"));
     QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(ReadFileBytes(golden)));
+}
+
+// A written report byte for byte as its golden file, then as a browser reads
+// it (its DOM and table rows).
+inline void CheckReport(const QString& reportPath, const QString& goldenName, QString* dom, QStringList* rows)
+{
+    CompareWithGolden(reportPath, goldenName);
+    if (!QTest::currentTestFailed())
+        ReadInBrowser(reportPath, dom, rows);
 }

@@ -6,7 +6,6 @@
 // runs on a line in memory answered frame by frame, or on the real serial
 // component against a simulated drive line.
 #include "ToolLineFixture.h"
-#include "BrowserDom.h"
 #include "Clock.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
@@ -476,13 +475,11 @@ void TestFaultLogInterfaceForm::reportWaitsForTheReading()
 
     const QString path = f.App.Folder.Path(QStringLiteral("HTMLReports/fault_log.html"));
     QVERIFY(f.Log->WriteFaultLogReport(path));
-    CompareWithGolden(path, QStringLiteral("fault_log.html"));
+    QString dom;
+    QStringList rows;
+    CheckReport(path, QStringLiteral("fault_log.html"), &dom, &rows);
     if (QTest::currentTestFailed())
         return;
-    QString error;
-    const QString dom = BrowserDom(path, &error);
-    QVERIFY2(!dom.isEmpty(), qPrintable(error));
-    const QStringList rows = BrowserTableRows(dom);
     const QString refused = TCommunicationInterface::GetErrorText(2);
     for (const QString& expected : {QStringLiteral("Drive Name: | Drive7"), QStringLiteral("Description: | Conveyor & hoist"),
                                     QStringLiteral("Parameter | Description"),

@@ -3,7 +3,6 @@
 // what a real browser reads from them, and outside texts that try to become
 // markup.
 #include "../app/AppFixture.h"
-#include "BrowserDom.h"
 #include "FileSizeLimit.h"
 #include "Clock.h"
 #include "FaultLogRows.h"
@@ -35,16 +34,6 @@ QStringList TableRows(const QByteArray& bytes)
 QStringList TableRows(const THtmlReport& report)
 {
     return TableRows(report.Bytes());
-}
-
-// The rows headless Chromium reads from the file.
-QStringList BrowserRows(const QString& path)
-{
-    QString error;
-    const QString dom = BrowserDom(path, &error);
-    if (dom.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return BrowserTableRows(dom);
 }
 
 } // namespace
@@ -121,16 +110,14 @@ private Q_SLOTS:
 
     void parameterSetReport()
     {
-        const QString path = ReportPath(QStringLiteral("parameter_set.html"));
+        const QString golden = QStringLiteral("parameter_set.html");
+        const QString path = ReportPath(golden);
         QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
-        CompareWithGolden(path, QStringLiteral("parameter_set.html"));
+        QString dom;
+        QStringList rows;
+        CheckReport(path, golden, &dom, &rows);
         if (QTest::currentTestFailed())
             return;
-
-        QString error;
-        const QString dom = BrowserDom(path, &error);
-        QVERIFY2(!dom.isEmpty(), qPrintable(error));
-        const QStringList rows = BrowserTableRows(dom);
         for (const char* expected : {
                  "Drive Name: | Mixer 1",
                  "DPF Revision: | 2.0<b>",
@@ -148,15 +135,14 @@ private Q_SLOTS:
 
     void compareDefaultReport()
     {
-        const QString path = ReportPath(QStringLiteral("compare_defaults.html"));
+        const QString golden = QStringLiteral("compare_defaults.html");
+        const QString path = ReportPath(golden);
         QVERIFY(SaveCompareDefaultReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
-        CompareWithGolden(path, QStringLiteral("compare_defaults.html"));
+        QString dom;
+        QStringList rows;
+        CheckReport(path, golden, &dom, &rows);
         if (QTest::currentTestFailed())
             return;
-        QString error;
-        const QString dom = BrowserDom(path, &error);
-        QVERIFY2(!dom.isEmpty(), qPrintable(error));
-        const QStringList rows = BrowserTableRows(dom);
         QVERIFY(rows.contains(QStringLiteral("402 | Model power | 7.3 | Model Dependent")));
         QVERIFY(dom.contains(QLatin1String("<font color=\"RED\"> Model Dependent </font>")));
         // The read-only parameter differs from its default too, and is never listed.
@@ -185,12 +171,13 @@ private Q_SLOTS:
         report.WriteProjectInfo(*Drive, QString());
         report.WriteClosing();
         QVERIFY(report.Save());
-        QString error;
-        const QString dom = BrowserDom(report.Path(), &error);
-        QVERIFY2(!dom.isEmpty(), qPrintable(error));
+        QString dom;
+        QStringList rows;
+        ReadInBrowser(report.Path(), &dom, &rows);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!dom.contains(QLatin1String("<script"), Qt::CaseInsensitive));
         QVERIFY(!dom.contains(QLatin1String("<img"), Qt::CaseInsensitive));
-        const QStringList rows = BrowserTableRows(dom);
         QVERIFY(rows.contains(QStringLiteral("Drive Name: | ") + driveName));
         QVERIFY(rows.contains(QStringLiteral("Description: | ") + description));
         QVERIFY(rows.contains(QStringLiteral("Report Filename: | ") + reportName));
@@ -255,10 +242,11 @@ private Q_SLOTS:
         QVERIFY(SaveCompareFileReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), QStringLiteral("Pump <A>.qps"),
                                       records, int(records.size()), target, 0));
         QCOMPARE(TableRows(ReadFileBytes(path)), rows);
-        CompareWithGolden(path, golden);
+        QString dom;
+        QStringList read;
+        CheckReport(path, golden, &dom, &read);
         if (QTest::currentTestFailed())
             return;
-        const QStringList read = BrowserRows(path);
         for (const QString& row : browserRows)
             QVERIFY2(read.contains(row), qPrintable(row));
 
