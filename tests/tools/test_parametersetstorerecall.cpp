@@ -81,14 +81,17 @@ public:
         registry.close();
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
         Comm->SetComPort(1);
-        // Every drive answers: a long time-out keeps a loaded machine from
-        // sending a request twice.
-        Comm->SetTimeoutMs(1000);
         CommunicationInterface = Comm.get();
+        // The line has no echo: each probe waits out its time-out, so they
+        // get a short one.
+        Comm->SetTimeoutMs(100);
         Comm->OpenPort();
         const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
         Q_ASSERT(probed);
         Q_UNUSED(probed);
+        // Every drive answers: a long time-out keeps a loaded machine from
+        // sending a request twice.
+        Comm->SetTimeoutMs(1000);
         Comm->Timer1->stop();
         ProjectDB->Online = true;
         ProjectDB->WorkspaceFileName = App.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
