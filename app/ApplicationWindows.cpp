@@ -60,7 +60,8 @@ static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQ
                      [main] { main->ShowCommPortLost(false); });
 }
 
-TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
+TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
+                                         std::unique_ptr<platform::TSerialLine> port)
 {
     // The main window first: its creation sets the folder paths and the
     // workspace store, which the others may use.
@@ -68,7 +69,7 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize)
     Create(ProjectSelectionForm, main);
     Create(QuillonAboutBox, main);
     Create(DevicePropertiesDialog, main);
-    TCommunicationInterface* communication = Create(CommunicationInterface);
+    TCommunicationInterface* communication = Create(CommunicationInterface, std::move(port));
     // Settings changed in the port dialog that OpenPort shows itself reach
     // the status bar too.
     QObject::connect(communication, &TCommunicationInterface::PortSettingsChanged, main,

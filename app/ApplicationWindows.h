@@ -1,6 +1,8 @@
 #pragma once
 // The single-instance windows of the program, created in a fixed order into
 // their global variables and freed in the reverse order, the main window last.
+#include "SerialPort.h"
+
 #include <QSize>
 #include <QStringList>
 #include <functional>
@@ -12,8 +14,10 @@ class QObject;
 
 class TApplicationWindows {
 public:
-    // screenSize: as for TQuillonMainForm.
-    explicit TApplicationWindows(std::optional<QSize> screenSize = std::nullopt);
+    // screenSize: as for TQuillonMainForm. port: the serial line of the
+    // communication interface (null: the real serial component).
+    explicit TApplicationWindows(std::optional<QSize> screenSize = std::nullopt,
+                                 std::unique_ptr<platform::TSerialLine> port = nullptr);
     ~TApplicationWindows();
     TApplicationWindows(const TApplicationWindows&) = delete;
     TApplicationWindows& operator=(const TApplicationWindows&) = delete;

@@ -9,6 +9,7 @@
 #include "QuillonDeviceForm.h"
 #include "QuillonMainForm.h"
 #include "ScriptedResponder.h"
+#include "SerialPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,12 +50,13 @@ public:
 // and its first activation done.
 class TAppFixture {
 public:
-    TAppFixture()
+    // port: the communication interface's serial line (null: the real one).
+    explicit TAppFixture(std::unique_ptr<platform::TSerialLine> port = nullptr)
     {
         // Tests close the main window without an event loop to end.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         Responder = std::make_unique<TScriptedResponder>();
-        Windows = std::make_unique<TApplicationWindows>(QSize(1024, 768));
+        Windows = std::make_unique<TApplicationWindows>(QSize(1024, 768), std::move(port));
         ProjectDB->RequestTerminate = [this] { ++TerminateRequests; };
         QuillonMainForm->show();
         if (!QTest::qWaitForWindowActive(QuillonMainForm))

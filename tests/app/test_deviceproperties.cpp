@@ -1,5 +1,6 @@
 // The drive properties dialog: validation with its exact messages, the DPF
-// browser, and the DPF scan against simulated drives on a pseudo-terminal.
+// browser, and the DPF scan against simulated drives on a line in memory (a
+// port that cannot be opened on the real serial component).
 #include "DevicePropertiesDialog.h"
 #include "DriveFrames.h"
 #include "TextConstants.h"
@@ -44,16 +45,19 @@ class TestDeviceProperties : public QObject {
         Dialog->DevicePropScanButton->click();
     }
 
-    bool WaitForScanEnd() { return QTest::qWaitFor([this] { return !Dialog->ScanActive(); }, 10000); }
-
-private Q_SLOTS:
-    void init()
+    void MakeFixture(TDriveLineFixture::TLine line)
     {
-        F = std::make_unique<TDriveLineFixture>();
+        F.reset();
+        F = std::make_unique<TDriveLineFixture>(line);
         Dialog = DevicePropertiesDialog;
         Drive1 = F->App->AddDrive(QStringLiteral("Drive1"), 1);
         Drive2 = F->App->AddDrive(QStringLiteral("Pump"), 3);
     }
+
+    bool WaitForScanEnd() { return QTest::qWaitFor([this] { return !Dialog->ScanActive(); }, 10000); }
+
+private Q_SLOTS:
+    void init() { MakeFixture(TDriveLineFixture::InMemory); }
 
     void cleanup()
     {
@@ -340,7 +344,7 @@ private Q_SLOTS:
         ProjectDB->AppendRegisteredDPF({third, 40000, 2, 7, QStringLiteral("1")});
         F->Line->SetRegisters(5, 996, {7, 2, 40000});
         int timeoutOnTheLine = 0;
-        connect(F->Line.get(), &TSimulatedDriveLine::RequestReceived, this,
+        connect(F->Line, &TSimulatedDrives::RequestReceived, this,
                 [&] { timeoutOnTheLine = CommunicationInterface->GetTimeoutMs(); });
 
         StartScan(QStringLiteral("5"));
@@ -393,14 +397,14 @@ private Q_SLOTS:
         QVERIFY(WaitForScanEnd());
 
         QCOMPARE(F->Line->Requests.size(), frames);
-        for (int i = 1; i < frames; ++i) {
-            // Each transmission waited out the 100 ms time-out (two 55 ms ticks).
-            // The drive line stamps a frame when it reads it, which a loaded
-            // machine can delay for one frame and not the next.
-            QVERIFY2(F->Line->Requests[i].AtMs - F->Line->Requests[i - 1].AtMs >= 70,
-                     qPrintable(QString::number(F->Line->Requests[i].AtMs - F->Line->Requests[i - 1].AtMs)));
+        for (int i = 0; i < frames; ++i)
             QCOMPARE(F->Line->Requests[i].Frame, IdentificationFrame(6));
-        }
+        // Each transmission to a silent node waited out the 100 ms time-out
+        // (two 55 ms ticks) before the next went out; an answered one none.
+        QList<TFakeDriveLine::TTimeout> timeouts;
+        for (int i = 0; i < frames && fault < 0; ++i)
+            timeouts.append({i, 2});
+        QCOMPARE(F->Fake->Timeouts, timeouts);
         QCOMPARE(BoxTexts(), QStringList{ScanFailed + reason + SelectManually});
         QCOMPARE(Responder().Boxes[0].Caption, QStringLiteral("Warning"));
         QCOMPARE(Responder().Boxes[0].Icon, TMsgIcon::Warning);
@@ -415,12 +419,20 @@ private Q_SLOTS:
     void secondScanIsIgnored()
     {
         F->Line->Drive(8).Silent = true;
+        F->Fake->AutoFire = false;
         Responder().AnswerBox(platform::mrOk);
         StartScan(QStringLiteral("8"));
         QVERIFY(!Dialog->DevicePropScanButton->isEnabled());
+        QTRY_COMPARE(F->Line->Requests.size(), 1);
         Dialog->DevicePropScanButtonClick();
+        QVERIFY(F->Fake->FireTimer());   // the read goes out again
+        QTRY_COMPARE(F->Line->Requests.size(), 2);
         Dialog->DevicePropScanButtonClick();
+        QVERIFY(F->Fake->FireTimer());
+        QTRY_COMPARE(F->Line->Requests.size(), 3);
+        QVERIFY(F->Fake->FireTimer());   // the third time-out ends the scan
         QVERIFY(WaitForScanEnd());
+        QCoreApplication::processEvents();   // a fourth frame would reach the drives now
         QCOMPARE(F->Line->Requests.size(), 3);   // one read, sent three times
         QCOMPARE(BoxTexts().size(), 1);
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), TDriveLineFixture::UserTimeoutMs);
@@ -432,9 +444,8 @@ private Q_SLOTS:
     {
         ProjectDB->AppendRegisteredDPF({F->App->Folder.SampleDPF(), 200, 1, 3, QStringLiteral("1.02")});
         F->Line->SetRegisters(9, 996, {3, 1, 200});
-        // Late for the dialog, which closes in the same event, but well inside
-        // the 110 ms time-out, so the read is answered and not resent.
-        F->Line->Drive(9).LateReplyMs = 10;
+        // The answer comes from the event loop: after the dialog, which
+        // closes in the same event.
         Dialog->PrepareNewDrive(QStringLiteral("9"));
         Responder().AnswerDialog([this](QDialog*) {
             Dialog->DevicePropScanButton->click();
@@ -465,9 +476,11 @@ private Q_SLOTS:
 
     // The port cannot be opened: the scan ends with the port reason and the
     // user's time-out, then the settings dialog is offered (from the event
-    // loop, not inside the scan's request) and the second failure shown.
+    // loop, not inside the scan's request) and the real component's second
+    // failure shown, which names the port.
     void scanWithAPortThatCannotOpen()
     {
+        MakeFixture(TDriveLineFixture::PseudoTerminal);
         CommunicationInterface->ClosePort();
         platform::TRegistryStore registry(F->App->Folder.RegistryPath);
         QVERIFY(registry.Load());

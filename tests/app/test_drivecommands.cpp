@@ -1,5 +1,5 @@
 // The main window's drive, settings, online and tool commands and the factory
-// reset, with the serial port on simulated drives.
+// reset, with the serial port on simulated drives on a line in memory.
 #include "CommunicationProperties.h"
 #include "CustomMonitorForm.h"
 #include "DPFDefinition.h"
@@ -766,9 +766,7 @@ private Q_SLOTS:
                                     : F->WriteDPF(QStringLiteral("Current.dpf"), quint16(currentProduct), 1, 3, 40999);
         F->Line->SetRegisters(5, 999, {0});
         F->Line->Drive(5).ExceptionCode = 3;
-        // Answered after the other window is active, well inside the 110 ms
-        // time-out even on a loaded machine.
-        F->Line->Drive(5).LateReplyMs = 20;
+        // Answered from the event loop: after the other window is active.
         TQuillonDeviceForm* other = F->App->AddDrive(QStringLiteral("Other"), 6, current);
         F->AddActiveDrive(QStringLiteral("Target"), 5, target);
         GoOnline();

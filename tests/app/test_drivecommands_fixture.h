@@ -1,9 +1,12 @@
 #pragma once
-// The program's windows on a program folder, with the serial port on a
-// simulated drive line (COM3), and DPF files of other drive kinds made from
-// the sample file.
+// The program's windows on a program folder, with the serial port (COM3) on
+// simulated drives: by default on a line in memory whose reply time-outs fire
+// as soon as the program waits for nothing else, or on a pseudo-terminal
+// through the real serial component; and DPF files of other drive kinds made
+// from the sample file.
 #include "AppFixture.h"
 #include "CommunicationInterface.h"
+#include "FakeDriveLine.h"
 #include "Registry.h"
 #include "SimulatedDriveLine.h"
 
@@ -16,33 +19,46 @@ class TDriveLineFixture {
 public:
     // The user's reply time-out in these tests.
     static constexpr int UserTimeoutMs = 250;
+    enum TLine { InMemory, PseudoTerminal };
 
-    TDriveLineFixture()
+    explicit TDriveLineFixture(TLine line = InMemory)
     {
-        Line = std::make_unique<TSimulatedDriveLine>();
-        if (!Line->IsValid())
-            qFatal("no pseudo-terminal");
-        App = std::make_unique<TAppFixture>();
+        QString device = QStringLiteral("memory");
+        if (line == InMemory) {
+            auto port = std::make_unique<TFakeDriveLine>();
+            Fake = port.get();
+            Line = &Fake->Drives;
+            App = std::make_unique<TAppFixture>(std::move(port));
+        } else {
+            Pty = std::make_unique<TSimulatedDriveLine>();
+            if (!Pty->IsValid())
+                qFatal("no pseudo-terminal");
+            Line = Pty.get();
+            device = Pty->SlavePath();
+            App = std::make_unique<TAppFixture>();
+        }
         platform::TRegistryStore registry(App->Folder.RegistryPath);
         if (!registry.Load())
             qFatal("cannot read the registry file");
-        registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM3"), Line->SlavePath());
+        registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM3"), device);
         if (!registry.Save())
             qFatal("cannot write the registry file");
         CommunicationInterface->SetComPort(3);
-        // The line does not echo: the probes that find out wait their
-        // time-out, so they wait the shortest one.
+        // The line does not echo: the probes that find out each wait out a
+        // time-out, so they use the shortest one.
         CommunicationInterface->SetTimeoutMs(100);
         CommunicationInterface->OpenPort();
         if (!QTest::qWaitFor([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 10000))
             qFatal("the echo probe did not end");
         CommunicationInterface->SetTimeoutMs(UserTimeoutMs);
         Line->Requests.clear();
+        if (Fake)
+            Fake->Timeouts.clear();
     }
     ~TDriveLineFixture()
     {
         App.reset();
-        Line.reset();
+        Pty.reset();
     }
 
     TScriptedResponder& Responder() { return *App->Responder; }
@@ -108,6 +124,10 @@ public:
             qFatal("the drive window did not become the current one");
     }
 
-    std::unique_ptr<TSimulatedDriveLine> Line;
+    // The drives, on whichever line.
+    TSimulatedDrives* Line = nullptr;
+    // The line in memory (null on the pseudo-terminal); the program owns it.
+    TFakeDriveLine* Fake = nullptr;
+    std::unique_ptr<TSimulatedDriveLine> Pty;
     std::unique_ptr<TAppFixture> App;
 };

@@ -1,14 +1,13 @@
 // Network auto-detection and the drive communication check, against simulated
-// drives on a pseudo-terminal: the identification frames on the wire, the
+// drives on a line in memory: the identification frames on the wire, the
 // grid rows and their colours, the summaries, and the drives added.
-#include "AppFixture.h"
 #include "CommunicationInterface.h"
 #include "DriveFrames.h"
 #include "GridAccess.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "Registry.h"
 #include "SerialPort.h"
-#include "SimulatedDriveLine.h"
+#include "test_drivecommands_fixture.h"
 
 #include <QMdiArea>
 #include <QPushButton>
@@ -32,8 +31,9 @@ struct TRun {
 class TestNetworkCheck : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TAppFixture> App;
-    std::unique_ptr<TSimulatedDriveLine> Line;
+    std::unique_ptr<TDriveLineFixture> F;
+    TAppFixture* App = nullptr;
+    TSimulatedDrives* Line = nullptr;
     QString HX400;
 
     TScriptedResponder& Responder() { return *App->Responder; }
@@ -78,12 +78,11 @@ class TestNetworkCheck : public QObject {
         return run;
     }
 
-    // The nodes probed, in order. A node that answers late on a loaded
-    // machine may be asked again; those repeats are counted once.
+    // The nodes probed, in order; the resends to a silent node are counted once.
     QList<int> ProbedNodes() const
     {
         QList<int> nodes;
-        for (const TSimulatedDriveLine::TRequest& request : Line->Requests) {
+        for (const TSimulatedDrives::TRequest& request : Line->Requests) {
             const int node = quint8(request.Frame[0]);
             if (request.Frame != IdentificationFrame(node))
                 QTest::qFail(qPrintable("not an identification read: " + request.Frame.toHex(' ')), __FILE__, __LINE__);
@@ -97,26 +96,16 @@ class TestNetworkCheck : public QObject {
     int Transmissions(int node) const
     {
         return int(std::count_if(Line->Requests.begin(), Line->Requests.end(),
-                                 [node](const TSimulatedDriveLine::TRequest& r) { return quint8(r.Frame[0]) == node; }));
+                                 [node](const TSimulatedDrives::TRequest& r) { return quint8(r.Frame[0]) == node; }));
     }
 
 private Q_SLOTS:
     void init()
     {
-        Line = std::make_unique<TSimulatedDriveLine>();
-        QVERIFY(Line->IsValid());
-        App = std::make_unique<TAppFixture>();
-
-        // COM3 is the simulated line.
-        platform::TRegistryStore registry(App->Folder.RegistryPath);
-        QVERIFY(registry.Load());
-        registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM3"), Line->SlavePath());
-        QVERIFY(registry.Save());
-        CommunicationInterface->SetComPort(3);
-        CommunicationInterface->SetTimeoutMs(250);
-        CommunicationInterface->OpenPort();
-        QVERIFY(QTest::qWaitFor([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 10000));
-        Line->Requests.clear();
+        // COM3 is the simulated line; the user's time-out is 250 ms.
+        F = std::make_unique<TDriveLineFixture>();
+        App = F->App.get();
+        Line = F->Line;
 
         // Two registered files: the sample drive, and one whose product code
         // is above 32767 (stored as a negative number).
@@ -134,8 +123,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        App.reset();
-        Line.reset();
+        F.reset();
+        App = nullptr;
+        Line = nullptr;
     }
 
     void autoDetectAddsIdentifiedDrives()
@@ -147,7 +137,7 @@ private Q_SLOTS:
         ProjectDB->NodeAddressHighLimit = 4;
         // While node 1 is probed the window uses the short time-out.
         int timeoutWhileProbing = 0;
-        connect(Line.get(), &TSimulatedDriveLine::RequestReceived, this, [&](const QByteArray&) {
+        connect(Line, &TSimulatedDrives::RequestReceived, this, [&](const QByteArray&) {
             if (!timeoutWhileProbing)
                 timeoutWhileProbing = CommunicationInterface->GetTimeoutMs();
         });
@@ -158,6 +148,8 @@ private Q_SLOTS:
         QCOMPARE(Line->Requests.first().Frame, QByteArray::fromHex("010303E30003F479"));
         QCOMPARE(ProbedNodes(), (QList<int>{1, 2, 3, 4}));
         QCOMPARE(Transmissions(2), 3);
+        // Each transmission to node 2 waited out the short time-out (two ticks).
+        QCOMPARE(F->Fake->Timeouts, (QList<TFakeDriveLine::TTimeout>{{1, 2}, {2, 2}, {3, 2}}));
         QCOMPARE(timeoutWhileProbing, 100);
         QCOMPARE(run.Caption, QStringLiteral("Network Auto-Detection Mode"));
         QCOMPARE(run.Rows, 5);
@@ -204,7 +196,7 @@ private Q_SLOTS:
         ProjectDB->NodeAddressLowLimit = 5;
         ProjectDB->NodeAddressHighLimit = 6;
         QString statusWhileProbingFive;
-        connect(Line.get(), &TSimulatedDriveLine::RequestReceived, this, [&](const QByteArray& frame) {
+        connect(Line, &TSimulatedDrives::RequestReceived, this, [&](const QByteArray& frame) {
             if (quint8(frame[0]) == 5)
                 statusWhileProbingFive = NetworkCheckIndicatorForm->StatusText();
         });
@@ -294,7 +286,9 @@ private Q_SLOTS:
     {
         SetIdentification(1, 200, 1, 3);
         SetIdentification(2, 200, 1, 3);
-        Line->Drive(1).LateReplyMs = 300;
+        // Node 1 does not answer its first read before the user stops.
+        Line->Drive(1).Silent = true;
+        F->Fake->AutoFire = false;
         ProjectDB->NodeAddressLowLimit = 1;
         ProjectDB->NodeAddressHighLimit = 2;
 
@@ -311,9 +305,13 @@ private Q_SLOTS:
         QVERIFY(!form->Active);
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), 250);
 
-        // The read of node 1 ends (retries, then the late answer) after the
+        // The read of node 1 ends (a resend, then the late answer) after the
         // window closed: no drive, node 2 is never probed, no box.
+        QVERIFY(!CommunicationInterface->IsLineFree());
+        Line->Drive(1).Silent = false;
+        QVERIFY(F->Fake->FireTimer());
         QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
+        QCOMPARE(Line->Requests.size(), 2);
         QCOMPARE(ProbedNodes(), QList<int>{1});
         QCOMPARE(ProjectDB->DeviceCount, 0);
         QCOMPARE(form->Cell(1, 1), QString());
@@ -414,7 +412,9 @@ private Q_SLOTS:
         QVERIFY(registry.Load());
         registry.WriteString(QStringLiteral("ComPorts"), QStringLiteral("COM40"), QStringLiteral("/nonexistent/ttyQ0"));
         QVERIFY(registry.Save());
-        QVERIFY_THROWS_EXCEPTION(platform::ESerialPortError, CommunicationInterface->SetComPort(40));
+        CommunicationInterface->ClosePort();
+        CommunicationInterface->SetComPort(40);
+        F->Fake->OpenFailures = 1000;
         // The port's own settings dialog comes up once (left with Cancel), its
         // second failure is shown, and the run says that it stopped.
         Responder().AnswerBox(platform::mrOk);
