@@ -4,6 +4,7 @@
 #include "CommFixture.h"
 #include "SimulatedDriveLine.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -155,6 +156,17 @@ void TestDriveLine::faults()
     else if (fault == "late")
         drive.LateReplyMs = 160;  // the time-out is 2 ticks, 110 ms
 
+    // Replies written by the drive line, and what the program's port had
+    // reported when the last of them was written.
+    QSignalSpy arrivals(F->Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail);
+    int repliesSent = 0;
+    qsizetype arrivalsAtLastReply = 0;
+    QObject context;
+    connect(Sim.get(), &TSimulatedDriveLine::ReplySent, &context, [&] {
+        ++repliesSent;
+        arrivalsAtLastReply = arrivals.size();
+    });
+
     const qint16 value = 9;
     if (write)
         F->Comm->PresetHoldingRegisters(5, 996, 1, &value, 104);
@@ -163,9 +175,12 @@ void TestDriveLine::faults()
     QTRY_COMPARE_WITH_TIMEOUT(F->Log.size(), 1, Patience);
     QCOMPARE(F->Log, QStringList{result});
     QTRY_VERIFY_WITH_TIMEOUT(F->Comm->IsLineFree(), Patience);
-    if (fault == "late")
-        QTest::qWait(200);  // the second reply comes after the result and belongs to nobody
     const QList<QByteArray> frames = FramesTo(5);
+    // Every transmission is answered; a reply after the result (the late
+    // row's second) belongs to nobody. Once the last has reached the
+    // program, nothing more may happen.
+    QTRY_COMPARE_WITH_TIMEOUT(repliesSent, int(frames.size()), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() > arrivalsAtLastReply, Patience);
     if (fault == "late") {
         // Which resend the late reply meets depends on a loaded machine's timing.
         QVERIFY2(frames.size() >= 2 && frames.size() <= 3, qPrintable(QString::number(frames.size())));

@@ -42,22 +42,28 @@ void TSimulatedDriveLine::Receive(const QByteArray& bytes)
 
 void TSimulatedDriveLine::Send(const QByteArray& reply, int delayMs)
 {
+    QList<QByteArray> pieces;
     qsizetype at = 0;
-    int when = delayMs;
     for (int size : ChunkSizes) {
         if (at >= reply.size())
             break;
-        const QByteArray piece = reply.mid(at, size);
-        QTimer::singleShot(when, this, [this, piece] { Pty.Write(piece); });
-        at += piece.size();
-        when += ChunkGapMs;
+        pieces.append(reply.mid(at, size));
+        at += pieces.last().size();
     }
-    if (at < reply.size()) {
-        const QByteArray rest = reply.mid(at);
-        if (when == 0)
-            Pty.Write(rest);
+    if (at < reply.size())
+        pieces.append(reply.mid(at));
+    int when = delayMs;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const auto write = [this, piece = pieces[i], last = i == pieces.size() - 1, reply] {
+            Pty.Write(piece);
+            if (last)
+                Q_EMIT ReplySent(reply);
+        };
+        if (when == 0 && ChunkSizes.isEmpty())
+            write();
         else
-            QTimer::singleShot(when, this, [this, rest] { Pty.Write(rest); });
+            QTimer::singleShot(when, this, write);
+        when += ChunkGapMs;
     }
 }
 
@@ -71,6 +77,7 @@ void TSimulatedDriveLine::SendPaced(const QByteArray& reply, qint64 dueNs)
         }
         Pty.Write(reply);
         Replies.append({reply, Clock.nsecsElapsed()});
+        Q_EMIT ReplySent(reply);
     };
     const qint64 early = (dueNs - Clock.nsecsElapsed()) / 1000000 - 5;
     if (early > 0)

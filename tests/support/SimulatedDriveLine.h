@@ -40,6 +40,10 @@ public:
     QList<TReply> Replies;
     QByteArray AllReceived;
 
+Q_SIGNALS:
+    // The last byte of a reply was written.
+    void ReplySent(const QByteArray& reply);
+
 private:
     void Receive(const QByteArray& bytes);
     void Send(const QByteArray& reply, int delayMs);
