@@ -2,10 +2,12 @@
 // The program's windows with a communication interface of the test's own:
 // on a line in memory whose timer and replies the test drives, or on the real
 // serial component against a simulated drive line. The program's interface
-// comes back when the fixture goes.
+// comes back when the fixture goes. Or the program's own interface, wired to
+// the main window as when the program runs, on simulated drives in memory.
 #include "../app/AppFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
+#include "FakeDriveLine.h"
 #include "FakeSerialLine.h"
 #include "ParameterModificationDialog.h"
 #include "SimulatedDriveLine.h"
@@ -34,27 +36,38 @@ inline TScriptedResponder::TDialogScript Enter(const QString& entry)
 
 class TToolLineFixture {
 public:
-    enum TLine { InMemory, Simulated };
+    enum TLine { InMemory, Simulated, Drives };
 
     // SimulatedTimeoutMs: the reply time-out on the simulated line, where a
     // loaded machine may need time to answer.
-    explicit TToolLineFixture(TLine line, int SimulatedTimeoutMs = 100)
+    explicit TToolLineFixture(TLine line, int SimulatedTimeoutMs = 100) : App(DriveLineFor(line, DriveLine))
     {
         AppInterface = CommunicationInterface;
-        if (line == InMemory) {
+        if (line == Drives) {
+            Line = DriveLine;
+            Comm = CommunicationInterface;
+            Comm->SetComPort(1);
+        } else if (line == InMemory) {
             auto fake = std::make_unique<TFakeSerialLine>();
             Line = fake.get();
-            Comm = std::make_unique<TCommunicationInterface>(std::move(fake));
+            OwnComm = std::make_unique<TCommunicationInterface>(std::move(fake));
         } else {
             Sim = std::make_unique<TSimulatedDriveLine>();
             AppendComPort(App.Folder.RegistryPath, 1, Sim->SlavePath());
-            Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-            Comm->SetComPort(1);
+            OwnComm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+            OwnComm->SetComPort(1);
         }
-        Comm->SetTimeoutMs(line == InMemory ? 100 : SimulatedTimeoutMs);
-        CommunicationInterface = Comm.get();
+        if (OwnComm)
+            Comm = OwnComm.get();
+        Comm->SetTimeoutMs(line == Simulated ? SimulatedTimeoutMs : 100);
+        CommunicationInterface = Comm;
         Comm->OpenPort();
-        if (Line) {
+        if (DriveLine) {
+            // The probes' time-outs fire as soon as the program is idle.
+            if (!QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, 10000))
+                qFatal("the echo probe did not end");
+            Line->Sent.clear();
+        } else if (Line) {
             for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
                 Line->FireTimer();
             Line->Sent.clear();
@@ -64,9 +77,25 @@ public:
     TToolLineFixture(const TToolLineFixture&) = delete;
     TToolLineFixture& operator=(const TToolLineFixture&) = delete;
 
+private:
+    static std::unique_ptr<platform::TSerialLine> DriveLineFor(TLine line, TFakeDriveLine*& made)
+    {
+        if (line != Drives)
+            return nullptr;
+        auto port = std::make_unique<TFakeDriveLine>();
+        made = port.get();
+        return port;
+    }
+
+public:
+    // The drives' line, owned by the program's interface (Drives only);
+    // set before the windows are made.
+    TFakeDriveLine* DriveLine = nullptr;
     TAppFixture App;
     TCommunicationInterface* AppInterface = nullptr;
     std::unique_ptr<TSimulatedDriveLine> Sim;
     TFakeSerialLine* Line = nullptr;
-    std::unique_ptr<TCommunicationInterface> Comm;
+    // The interface in use: the test's own (OwnComm) or the program's.
+    TCommunicationInterface* Comm = nullptr;
+    std::unique_ptr<TCommunicationInterface> OwnComm;
 };

@@ -13,6 +13,7 @@
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "ParameterSetStoreRecallInterface.h"
+#include "QuillonMainForm.h"
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
@@ -161,6 +162,7 @@ private Q_SLOTS:
     void driveWindowLifetime();
     void movesToAnotherDriveWindow();
     void onTheSimulatedLine();
+    void rowsRecoverWhenThePortComesBack();
 };
 
 void TestParameterConfigForm::initTestCase()
@@ -814,6 +816,53 @@ void TestParameterConfigForm::onTheSimulatedLine()
     sim.Drive(Node).ExceptionCode = 0;
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("09:15"), Patience);
     QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
+}
+
+// The adapter goes away under the view online: the rows turn to the port
+// failure and the status bar's port panel says the port is lost. Once it is
+// back, the next polls open the port again and the rows recover without the
+// user doing anything.
+void TestParameterConfigForm::rowsRecoverWhenThePortComesBack()
+{
+    TViewFixture f(TViewFixture::Drives);
+    TFakeDriveLine& line = *f.DriveLine;
+    TScriptedResponder& r = *f.App.Responder;
+    // Tuesday 14:05:20; 07:45.
+    line.Drives.SetRegisters(Node, 802, {quint16((5 << 10) | 200), quint16((3 << 5) | 14), quint16(45 << 10), 32 + 7,
+                                         0, 0, 42, 0, 7});
+    f.Show(GroupClock);
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:45"), Patience);
+    const QString portPanel = QuillonMainForm->StatusText(2);
+    QCOMPARE(portPanel, QStringLiteral("COM1:9600:None:100"));
+    const int opens = line.Opens;
+
+    // Pulled: the port cannot be opened until the adapter is back. The
+    // port's settings are offered once (the user cancels) and the failure
+    // of the attempt after them shown.
+    r.AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
+    r.AnswerBox(platform::mrOk);
+    line.OpenFailures = 1000000;
+    line.Unplug();
+    QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"), Patience);
+    QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("COM Port Failure"));
+    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(r.AllAnswersUsed(), Patience);
+    QCOMPARE(r.DialogNames, QStringList{"CommunicationProperties"});
+    QCOMPARE(r.Boxes.size(), 1);
+    QVERIFY(!f.Comm->IsPortOpen());
+
+    // Plugged back, and the drive's clock has moved on.
+    line.OpenFailures = 0;
+    line.Drives.SetRegisters(Node, 804, {quint16(46 << 10)});
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
+    QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("Tuesday:14:05:20"));
+    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
+    QVERIFY(f.Comm->IsPortOpen());
+    QCOMPARE(line.Opens, opens + 1);
+    QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
+    QCOMPARE(r.DialogNames.size(), 1);
+    QCOMPARE(r.Boxes.size(), 1);
 }
 
 QTEST_MAIN(TestParameterConfigForm)
