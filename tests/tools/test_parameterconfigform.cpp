@@ -3,7 +3,8 @@
 // frames in both write modes) and offline, the status colours, help, closing,
 // and the drive window's lifetime. The communication interface runs either on
 // a line in memory, answered frame by frame, or on the real serial component
-// against a simulated drive line.
+// against a simulated drive line; for the lost port, the program's own
+// interface runs on simulated drives in memory.
 #include "ToolLineFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
