@@ -459,7 +459,7 @@ private Q_SLOTS:
         Dialog->PrepareNewDrive(QStringLiteral("9"));
         QVERIFY(!Dialog->DevicePropScanButton->isEnabled());
         QVERIFY(QTest::qWaitFor([] { return CommunicationInterface->IsLineFree(); }, 5000));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();   // a second frame would reach the drives now
         QCOMPARE(F->Line->Requests.size(), 1);
         QVERIFY(Responder().Boxes.isEmpty());
         QCOMPARE(Dialog->DPFFileName, QString());
