@@ -3,6 +3,7 @@
 // a default registry) and the program's windows created on it, with every
 // modal interaction answered by a scripted responder.
 #include "ApplicationWindows.h"
+#include "CommunicationInterface.h"
 #include "DeviceType.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
@@ -84,4 +85,18 @@ public:
     std::unique_ptr<TScriptedResponder> Responder;
     std::unique_ptr<TApplicationWindows> Windows;
     int TerminateRequests = 0;
+};
+
+// The program's communication interface, given back when a fixture that put
+// its own in its place ends, also when the fixture's set-up fails halfway.
+// Declared after the fixture's own interface, so it runs before that dies.
+class TProgramInterface {
+public:
+    TProgramInterface() : Saved(CommunicationInterface) {}
+    ~TProgramInterface() { CommunicationInterface = Saved; }
+    TProgramInterface(const TProgramInterface&) = delete;
+    TProgramInterface& operator=(const TProgramInterface&) = delete;
+
+private:
+    TCommunicationInterface* const Saved;
 };

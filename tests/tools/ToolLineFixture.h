@@ -42,7 +42,6 @@ public:
     // loaded machine may need time to answer.
     explicit TToolLineFixture(TLine line, int SimulatedTimeoutMs = 100) : App(DriveLineFor(line, DriveLine))
     {
-        AppInterface = CommunicationInterface;
         if (line == Drives) {
             Line = DriveLine;
             Comm = CommunicationInterface;
@@ -73,7 +72,6 @@ public:
             Line->Sent.clear();
         }
     }
-    ~TToolLineFixture() { CommunicationInterface = AppInterface; }
     TToolLineFixture(const TToolLineFixture&) = delete;
     TToolLineFixture& operator=(const TToolLineFixture&) = delete;
 
@@ -92,10 +90,10 @@ public:
     // set before the windows are made.
     TFakeDriveLine* DriveLine = nullptr;
     TAppFixture App;
-    TCommunicationInterface* AppInterface = nullptr;
     std::unique_ptr<TSimulatedDriveLine> Sim;
     TFakeSerialLine* Line = nullptr;
     // The interface in use: the test's own (OwnComm) or the program's.
     TCommunicationInterface* Comm = nullptr;
     std::unique_ptr<TCommunicationInterface> OwnComm;
+    TProgramInterface AppInterface;
 };

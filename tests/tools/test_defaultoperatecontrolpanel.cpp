@@ -71,7 +71,6 @@ class TPanelFixture {
 public:
     explicit TPanelFixture(const QString& fixture = QString())
     {
-        AppInterface = CommunicationInterface;
         AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
         Comm->SetComPort(1);
@@ -90,7 +89,6 @@ public:
             App.Responder->AnswerBox(platform::mrOk);
             Panel->done(platform::mrCancel);
         }
-        CommunicationInterface = AppInterface;
     }
 
     // A drive window at node 5 for the sample DPF or a fixture, every
@@ -163,8 +161,8 @@ public:
 
     TAppFixture App;
     TSimulatedDriveLine Sim;
-    TCommunicationInterface* AppInterface = nullptr;
     std::unique_ptr<TCommunicationInterface> Comm;
+    TProgramInterface AppInterface;
     TQuillonDeviceForm* Drive = nullptr;
     TDefaultOperateControlPanel* Panel = nullptr;
 };

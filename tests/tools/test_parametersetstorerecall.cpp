@@ -74,7 +74,6 @@ public:
         for (const char* name : {"PS200.dpf", "PS200P.dpf"})
             QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
                         App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
-        AppInterface = CommunicationInterface;
         QFile registry(App.Folder.RegistryPath);
         if (registry.open(QIODevice::Append))
             registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim.SlavePath()).toUtf8());
@@ -106,7 +105,6 @@ public:
     {
         if (Dialog && Dialog->isVisible())
             Dialog->done(platform::mrCancel);
-        CommunicationInterface = AppInterface;
     }
 
     QString Dpf(const QString& name) const { return App.Folder.Path(QStringLiteral("DPF/") + name); }
@@ -164,7 +162,7 @@ public:
     TAppFixture App;
     TSimulatedDriveLine Sim;
     std::unique_ptr<TCommunicationInterface> Comm;
-    TCommunicationInterface* AppInterface = nullptr;
+    TProgramInterface AppInterface;
     TQuillonDeviceForm* Drive = nullptr;
     TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
