@@ -5,6 +5,7 @@
 // hand-written file, the recall's DPF switch and the comparisons' first steps.
 #include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
+#include "ComPortRegistry.h"
 #include "DPFDefinition.h"
 #include "DPFRegistryType.h"
 #include "ParameterData.h"
@@ -74,10 +75,7 @@ public:
         for (const char* name : {"PS200.dpf", "PS200P.dpf"})
             QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
                         App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
-        QFile registry(App.Folder.RegistryPath);
-        if (registry.open(QIODevice::Append))
-            registry.write(QStringLiteral("\r\nCOM1=%1\r\n").arg(Sim.SlavePath()).toUtf8());
-        registry.close();
+        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
         Comm->SetComPort(1);
         CommunicationInterface = Comm.get();
@@ -100,6 +98,12 @@ public:
         Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
         Sim.SetRegisters(Node, 201, {0, 8, 9});
         Sim.Requests.clear();
+        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
+        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
+            ++RepliesSent;
+            ArrivalsAtLastReply = Arrivals;
+        });
+        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
     }
     ~TSetFixture()
     {
@@ -128,6 +132,14 @@ public:
         App.Responder->AnswerDialog([script](QDialog*) { script(); });
         TQuillonDeviceForm::Tools.SetupStoreRecall(Drive, mode);
         return TQuillonDeviceForm::Tools.ShowStoreRecall();
+    }
+
+    // Every request on the line has its reply, and the program's port has
+    // taken bytes after the last of them: a late reply has been dealt with.
+    bool WaitForEveryReply() const
+    {
+        return QTest::qWaitFor(
+            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
     }
 
     bool WaitForTransferEnd() const
@@ -164,6 +176,10 @@ public:
     std::unique_ptr<TCommunicationInterface> Comm;
     TProgramInterface AppInterface;
     TQuillonDeviceForm* Drive = nullptr;
+    int RequestsSeen = 0;
+    int RepliesSent = 0;
+    int Arrivals = 0;
+    int ArrivalsAtLastReply = 0;
     TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
 
@@ -780,7 +796,8 @@ void TestParameterSetStoreRecall::staleResultOfACancelledTransfer()
     QStringList frames;
     f.Run(smStore, [&] {
         QVERIFY(f.WaitForTransferEnd());
-        QTest::qWait(400);
+        QVERIFY(f.WaitForEveryReply());
+        QVERIFY(f.Comm->IsLineFree());
         QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     });
     QCOMPARE(f.Frames(), (QStringList{"050300640006", "050300640006", "050300c80003"}));
@@ -833,7 +850,9 @@ void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
         f.Dialog->close();
     }));
     QVERIFY(!f.Dialog->TransferRunning());
-    QTest::qWait(500);
+    // The late reply of the read cut off drives nothing.
+    QVERIFY(f.WaitForEveryReply());
+    QVERIFY(f.Comm->IsLineFree());
     QCOMPARE(f.Frames(), QStringList{"050300640006"});
 
     // In the first step of a comparison the close box ends the command.
