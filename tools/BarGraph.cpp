@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -114,6 +115,42 @@ QVector<double> TBarGraph::TickValues(double ScaleMax, double Space)
     return ticks;
 }
 
+QVector<bool> TBarGraph::LabelledTicks(const QVector<int>& TickYs, int TextHeight)
+{
+    QVector<bool> labelled(TickYs.size(), false);
+    std::optional<int> last;
+    for (qsizetype k = 0; k < TickYs.size(); ++k) {
+        if (!last || std::abs(*last - TickYs[k]) >= TextHeight) {
+            labelled[k] = true;
+            last = TickYs[k];
+        }
+    }
+    return labelled;
+}
+
+TBarGraph::TLayout TBarGraph::LayoutFor(const QSize& Size, const QFontMetrics& Metrics, bool AlarmMarks,
+                                        const QStringList& TickLabels)
+{
+    TLayout layout;
+    const int textHeight = Metrics.height();
+    const int margin = 4;
+    // The widest number, then 2 pixels of space and the 5 of the tick.
+    int widest = Metrics.horizontalAdvance(QStringLiteral("0"));
+    for (const QString& label : TickLabels)
+        widest = std::max(widest, Metrics.horizontalAdvance(label));
+    layout.ScaleWidth = widest + 7;
+    // A mark is 6 pixels of line, then 2 of space and its label.
+    const int marks = 8 + (AlarmMarks ? std::max(Metrics.horizontalAdvance(HighLabel()),
+                                                  Metrics.horizontalAdvance(NormalLabel()))
+                                      : 0);
+    layout.ValueRect = QRect(margin, Size.height() - margin - textHeight, Size.width() - 2 * margin, textHeight);
+    const int top = margin + textHeight / 2;
+    const int bottom = layout.ValueRect.top() - margin - textHeight / 2;
+    layout.BarArea = QRect(margin + layout.ScaleWidth, top,
+                           std::max(8, Size.width() - 2 * margin - layout.ScaleWidth - marks), bottom - top);
+    return layout;
+}
+
 void TBarGraph::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -123,25 +160,31 @@ void TBarGraph::paintEvent(QPaintEvent*)
 
     const QFontMetrics metrics(font());
     const int textHeight = metrics.height();
-    const int margin = 4;
-    const int scaleWidth = metrics.horizontalAdvance(QStringLiteral("0000.0")) + 6;
-    const QRect valueRect(margin, height() - margin - textHeight, width() - 2 * margin, textHeight);
-    const int top = margin + textHeight / 2;
-    const int bottom = valueRect.top() - margin - textHeight / 2;
-    if (bottom <= top)
+    const QVector<double> ticks = TickValues(BarScaleMax, TickSpace);
+    QStringList tickLabels;
+    for (const double tick : ticks)
+        tickLabels << QString::number(tick);
+    const TLayout layout = LayoutFor(size(), metrics, BarAlarmMarksEnable, tickLabels);
+    const QRect& barArea = layout.BarArea;
+    if (barArea.height() <= 0)
         return;
-    const QRect barArea(margin + scaleWidth, top, std::max(8, width() - 2 * margin - scaleWidth - 24), bottom - top);
     const auto yOf = [&](double value) {
         return barArea.bottom() - int(std::lround(Fraction(value, BarScaleMax) * barArea.height()));
     };
 
     // Scale with its ticks.
     painter.setPen(pal.color(QPalette::Active, QPalette::WindowText));
-    for (const double tick : TickValues(BarScaleMax, TickSpace)) {
-        const int y = yOf(tick);
+    QVector<int> tickYs;
+    for (const double tick : ticks)
+        tickYs.append(yOf(tick));
+    const QVector<bool> labelled = LabelledTicks(tickYs, textHeight);
+    for (qsizetype k = 0; k < ticks.size(); ++k) {
+        const int y = tickYs[k];
         painter.drawLine(barArea.left() - 5, y, barArea.left() - 1, y);
-        painter.drawText(QRect(margin, y - textHeight / 2, scaleWidth - 7, textHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(tick));
+        if (labelled[k])
+            painter.drawText(QRect(barArea.left() - layout.ScaleWidth, y - textHeight / 2, layout.ScaleWidth - 7,
+                                   textHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, tickLabels[k]);
     }
 
     // The bar, clamped to the drawn range.
@@ -166,9 +209,9 @@ void TBarGraph::paintEvent(QPaintEvent*)
     mark(BarSetpointValue, pal.color(QPalette::Active, QPalette::WindowText), QString());
     if (BarAlarmMarksEnable) {
         mark(BarLowAlarmValue, Qt::darkGreen, QString());
-        mark(BarHighAlarmValue, Qt::red, InHighAlarm() ? QStringLiteral("High") : QStringLiteral("Normal"));
+        mark(BarHighAlarmValue, Qt::red, InHighAlarm() ? HighLabel() : NormalLabel());
     }
 
     painter.setPen(pal.color(QPalette::Active, QPalette::WindowText));
-    painter.drawText(valueRect, Qt::AlignCenter, ValueText());
+    painter.drawText(layout.ValueRect, Qt::AlignCenter, ValueText());
 }

@@ -4,7 +4,10 @@
 // drawn only in paintEvent; property changes show after UpdateGraph, a new
 // value at once (UpdateDynData). The value is drawn also while the widget is
 // disabled, and screen readers get the caption and the value.
+#include <QFontMetrics>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -42,6 +45,23 @@ public:
     // spacing, and never more than MaxTicks (the spacing is widened instead).
     static QVector<double> TickValues(double ScaleMax, double Space);
     static constexpr int MaxTicks = 50;
+    // Which ticks, at these heights from the bottom tick up, carry their
+    // number: a label closer than a text height to the last one drawn is
+    // left out, so that small graphs stay readable.
+    static QVector<bool> LabelledTicks(const QVector<int>& TickYs, int TextHeight);
+
+    // Where the parts go in a widget of this size: the scale's numbers
+    // (TickLabels) left, the bar, the marks and their labels right (room for
+    // the alarm labels when AlarmMarks), the value below.
+    struct TLayout {
+        QRect BarArea;
+        QRect ValueRect;
+        int ScaleWidth = 0;
+    };
+    static TLayout LayoutFor(const QSize& Size, const QFontMetrics& Metrics, bool AlarmMarks,
+                             const QStringList& TickLabels);
+    static QString HighLabel() { return QStringLiteral("High"); }
+    static QString NormalLabel() { return QStringLiteral("Normal"); }
 
     QSize sizeHint() const override { return QSize(110, 170); }
 

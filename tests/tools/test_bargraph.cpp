@@ -18,6 +18,10 @@ private Q_SLOTS:
     void ticks_data();
     void ticks();
     void drawsOddScalesAndItsValueWhenDisabled();
+    void labelledTicks_data();
+    void labelledTicks();
+    void smallGraphShowsItsTextsWhole_data();
+    void smallGraphShowsItsTextsWhole();
     void accessibleNameAndValue();
 };
 
@@ -147,6 +151,66 @@ void TestBarGraph::drawsOddScalesAndItsValueWhenDisabled()
     QVERIFY(bar.InHighAlarm());
     bar.BarAlarmMarksEnable = false;
     QVERIFY(!bar.InHighAlarm());
+}
+
+void TestBarGraph::labelledTicks_data()
+{
+    QTest::addColumn<QVector<int>>("ys");
+    QTest::addColumn<QVector<bool>>("labelled");
+    QTest::newRow("room for every number") << QVector<int>{100, 80, 60, 40} << QVector<bool>{true, true, true, true};
+    QTest::newRow("seven ticks in 48 pixels")
+        << QVector<int>{60, 52, 44, 36, 28, 20, 12} << QVector<bool>{true, false, true, false, true, false, true};
+    QTest::newRow("a top tick too close to the last number")
+        << QVector<int>{60, 40, 25} << QVector<bool>{true, true, false};
+    QTest::newRow("none") << QVector<int>{} << QVector<bool>{};
+}
+
+void TestBarGraph::labelledTicks()
+{
+    QFETCH(QVector<int>, ys);
+    QFETCH(QVector<bool>, labelled);
+    QCOMPARE(TBarGraph::LabelledTicks(ys, 16), labelled);
+}
+
+// The control center's graphs are small: the alarm label and the numbers of
+// the scale show whole, never cut at the widget's edge.
+void TestBarGraph::smallGraphShowsItsTextsWhole_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("space");
+    QTest::addColumn<double>("value");
+    QTest::newRow("current, normal") << 14.4 << 3.6 << 2.0;
+    QTest::newRow("current, high") << 14.4 << 3.6 << 12.0;
+    QTest::newRow("frequency, normal") << 60.0 << 10.0 << 0.0;
+}
+
+void TestBarGraph::smallGraphShowsItsTextsWhole()
+{
+    QFETCH(double, scale);
+    QFETCH(double, space);
+    QFETCH(double, value);
+    TBarGraph bar(QStringLiteral("Output Current (A)"));
+    bar.resize(110, 90);
+    bar.BarScaleMax = scale;
+    bar.SetBarTickSpace(space);
+    bar.BarAlarmMarksEnable = true;
+    bar.BarHighAlarmValue = scale / 2;
+    bar.UpdateDynData(&value);
+    const QImage image = bar.grab().toImage();
+    const QFontMetrics metrics(bar.font());
+    const QString label = bar.InHighAlarm() ? TBarGraph::HighLabel() : TBarGraph::NormalLabel();
+    // The label is drawn in red right of the bar: all of it lies inside.
+    int right = -1;
+    const TBarGraph::TLayout layout =
+        TBarGraph::LayoutFor(bar.size(), metrics, true, {QString::number(scale)});
+    for (int x = layout.BarArea.right() + 8; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (const QColor c = image.pixelColor(x, y); c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                right = x;
+    QVERIFY(right > layout.BarArea.right() + 8);
+    QVERIFY(right < image.width() - 1);
+    QVERIFY(layout.BarArea.right() + 8 + metrics.horizontalAdvance(label) <= image.width());
+    QVERIFY(layout.BarArea.width() >= 16);
 }
 
 void TestBarGraph::accessibleNameAndValue()
