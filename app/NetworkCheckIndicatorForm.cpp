@@ -157,7 +157,12 @@ void TNetworkCheckIndicatorForm::LayOut()
     const int left = (cw - gridWidth) / 2;
     NetworkCheckStringGrid->setGeometry(left, left, gridWidth, gridHeight);
 
-    const QSize button = NetworkCheckOKCancelButton->sizeHint();
+    // Wide enough for each text the button takes during a run.
+    QSize button = NetworkCheckOKCancelButton->sizeHint();
+    const QFontMetrics metrics(NetworkCheckOKCancelButton->font());
+    const int padding = button.width() - metrics.horizontalAdvance(NetworkCheckOKCancelButton->text());
+    for (const QString& text : {QStringLiteral("Cancel"), QStringLiteral("Stop Scanning"), QStringLiteral("OK")})
+        button.setWidth(std::max(button.width(), metrics.horizontalAdvance(text) + padding));
     NetworkCheckOKCancelButton->setGeometry((cw - button.width()) / 2,
                                             (ch * 25 / 100 - button.height() - barHeight) / 2 + ch * 75 / 100,
                                             button.width(), button.height());

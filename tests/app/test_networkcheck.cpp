@@ -294,14 +294,18 @@ private Q_SLOTS:
 
         TNetworkCheckIndicatorForm* form = NetworkCheckIndicatorForm;
         QString button;
+        bool buttonTextWhole = false;
         Responder().AnswerDialog([&](QDialog*) {
             QVERIFY(QTest::qWaitFor([&] { return !Line->Requests.isEmpty(); }, 5000));
-            button = form->NetworkCheckOKCancelButton->text();
-            form->NetworkCheckOKCancelButton->click();
+            QPushButton* stop = form->NetworkCheckOKCancelButton;
+            button = stop->text();
+            buttonTextWhole = stop->width() >= stop->sizeHint().width();
+            stop->click();
         });
         form->Mode = ncmAutoDetect;
         QCOMPARE(form->ShowModal(), int(platform::mrOk));
         QCOMPARE(button, QStringLiteral("Stop Scanning"));
+        QVERIFY(buttonTextWhole);
         QVERIFY(!form->Active);
         QCOMPARE(CommunicationInterface->GetTimeoutMs(), 250);
 
