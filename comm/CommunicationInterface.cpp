@@ -550,6 +550,7 @@ void TCommunicationInterface::PortWentAway()
 
 void TCommunicationInterface::SendEchoProbe()
 {
+    ++EchoProbeSerial;
     RxCount = 0;
     TxLength = int(sizeof EchoPattern);
     EchoProbeActive = true;
@@ -632,6 +633,18 @@ void TCommunicationInterface::DriveComPortTriggerAvail(int Count)
 
 void TCommunicationInterface::DriveComPortTriggerTimer(int)
 {
+    // A program kept busy past the time-out may get the timer's event before
+    // the data event of a reply that came in time: the bytes that wait are
+    // taken first, and the time-out stands only if they did not end the wait.
+    if (const int waiting = Port->BytesWaiting(); waiting > 0) {
+        const quint32 transmission = Modbus.TransmissionId();
+        const int probe = EchoProbeSerial;
+        DriveComPortTriggerAvail(waiting);
+        const bool stillWaiting = transmission == Modbus.TransmissionId() && probe == EchoProbeSerial
+                                  && (EchoProbeActive || Modbus.Outstanding());
+        if (!stillWaiting)
+            return;
+    }
     if (EchoProbeActive) {
         RepeatOrEndEchoProbe();
         return;

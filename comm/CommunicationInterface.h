@@ -231,6 +231,8 @@ private:
     bool PollReadOutstanding = false;
     // OpenPort is showing the settings dialog: nothing is sent meanwhile.
     bool InOpenPortDialog = false;
+    // Counts the echo probes sent, so a late timer event knows its probe.
+    int EchoProbeSerial = 0;
     // A failed opening was announced (PortOpenFailed) and not followed by a
     // successful one yet.
     bool OpenFailureAnnounced = false;

@@ -112,6 +112,8 @@ public:
     // the echo probe of a new opening).
     void Abandon();
     bool Outstanding() const { return Active; }
+    // Changes with every transmission and every end of one.
+    quint32 TransmissionId() const { return Generation; }
 
     int ErrorCode = 0;
     int RetryCount = 0;

@@ -186,6 +186,17 @@ void TSerialPort::DonePort()
     }
 }
 
+int TSerialPort::BytesWaiting()
+{
+    if (!IsOpen())
+        return 0;
+    // Bytes the driver holds but whose read notification has not run yet are
+    // read in now, without waiting.
+    if (Port->bytesAvailable() == 0)
+        Port->waitForReadyRead(0);
+    return IsOpen() ? int(qMin<qint64>(Port->bytesAvailable(), 0x7FFFFFFF)) : 0;
+}
+
 void TSerialPort::PortReadyRead()
 {
     // Counted now, not when the signal was queued: a flush in between leaves

@@ -50,6 +50,9 @@ public:
     virtual void PutBlock(const quint8* data, int length) = 0;
     // Takes up to length received bytes; returns how many.
     virtual int GetBlock(quint8* buffer, int length) = 0;
+    // How many received bytes GetBlock can take now, those included whose
+    // data-available event has not been delivered yet.
+    virtual int BytesWaiting() = 0;
     // Closes the port and stops the timer trigger.
     virtual void DonePort() = 0;
 
@@ -85,6 +88,7 @@ public:
     void FlushOutBuffer() override;
     void PutBlock(const quint8* data, int length) override;
     int GetBlock(quint8* buffer, int length) override;
+    int BytesWaiting() override;
     void DonePort() override;
 
 protected:

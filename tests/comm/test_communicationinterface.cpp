@@ -33,6 +33,8 @@ private Q_SLOTS:
     void probeMismatchRepeats();
     void echoOfTheRequestIsSkipped_data();
     void echoOfTheRequestIsSkipped();
+    void bytesUnreportedWhenTheTimerFires_data();
+    void bytesUnreportedWhenTheTimerFires();
     void bytesWhileIdleAreDiscarded();
     void longBurstOfNoiseIsCountedNotStored();
 
@@ -326,6 +328,49 @@ void TestCommunicationInterface::echoOfTheRequestIsSkipped()
         f.Line->Receive(QByteArray::fromHex(chunk.toLatin1()));
     QCOMPARE(f.Log, QStringList{"112 read 1 1 1: 258"});
     QCOMPARE(f.Line->Sent.size(), 2);
+}
+
+// A program kept busy past the time-out gets the timer's event before the data
+// event of bytes that came in time: they count, and the time-out only stands
+// when they did not end the wait.
+void TestCommunicationInterface::bytesUnreportedWhenTheTimerFires_data()
+{
+    QTest::addColumn<bool>("probe");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("sent");   // frames sent: the probe, or the request and its resends
+    const QByteArray reply = TCommFixture::ReadReply(1, {0x0102});
+    QTest::newRow("whole reply") << false << reply << QStringList{"112 read 1 1 1: 258"} << 1;
+    QTest::newRow("half a reply: sent again") << false << reply.left(3) << QStringList{} << 2;
+    QTest::newRow("reply with a bad CRC: sent again once")
+        << false << TCommFixture::ReadReply(1, {0x0103}).left(5) + reply.right(2) << QStringList{} << 2;
+    QTest::newRow("the probe's echo") << true << Hex("00 01 02 03 04 05 06 07") << QStringList{} << 1;
+}
+
+void TestCommunicationInterface::bytesUnreportedWhenTheTimerFires()
+{
+    QFETCH(bool, probe);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, log);
+    QFETCH(int, sent);
+    TCommFixture f;
+    f.Comm->OpenPort();
+    if (probe) {
+        f.Line->ReceiveUnreported(bytes);
+        QVERIFY(f.Line->FireTimer());
+        QVERIFY(!f.Comm->IsEchoProbeRunning());
+        QVERIFY(f.Comm->HasEchoingAdapter());
+    } else {
+        for (int k = 0; k < TCommunicationInterface::MaxEchoProbes; ++k)
+            f.Line->FireTimer();
+        f.Line->Sent.clear();
+        f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
+        f.Line->ReceiveUnreported(bytes);
+        QVERIFY(f.Line->FireTimer());
+        QCOMPARE(f.Log, log);
+    }
+    QCOMPARE(f.Line->Sent.size(), sent);
+    QVERIFY(f.Line->Input.isEmpty());
 }
 
 void TestCommunicationInterface::bytesWhileIdleAreDiscarded()

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void comNumberZeroRaises();
     void absentPortRaises();
     void bytesBothWays();
+    void bytesWaitingBeforeTheirEvent();
     void timerTriggerCountsTicks();
     void closedPortRefusesToSend();
     void otherComNumberReopensThere();
@@ -143,6 +144,35 @@ void TestSerialLine::bytesBothWays()
     QTRY_VERIFY(!available.isEmpty());
     port.FlushInBuffer();
     QCOMPARE(port.GetBlock(buffer, 16), 0);
+}
+
+// Bytes the driver holds while the program has not run its event loop are
+// counted and can be taken, and their later event reports nothing twice.
+void TestSerialLine::bytesWaitingBeforeTheirEvent()
+{
+    TPseudoTerminal pty;
+    UseRegistry({{5, pty.SlavePath()}});
+    TSerialPort port;
+    port.SetComNumber(5);
+    port.AddTimerTrigger();
+    QSignalSpy available(&port, &TSerialLine::TriggerAvail);
+    QCOMPARE(port.BytesWaiting(), 0);
+    pty.Write(QByteArray::fromHex("0503060001"));
+    QElapsedTimer clock;
+    clock.start();
+    int waiting = 0;
+    // No events meanwhile: as a program busy in a long handler.
+    while ((waiting = port.BytesWaiting()) < 5 && clock.elapsed() < 5000)
+        QTest::qSleep(1);
+    QCOMPARE(waiting, 5);
+    QVERIFY(available.isEmpty());
+    quint8 buffer[16] = {};
+    QCOMPARE(port.GetBlock(buffer, 16), 5);
+    QCOMPARE(buffer[0], quint8(0x05));
+    QCoreApplication::processEvents();
+    QVERIFY(available.isEmpty());
+    port.DonePort();
+    QCOMPARE(port.BytesWaiting(), 0);
 }
 
 void TestSerialLine::timerTriggerCountsTicks()

@@ -18,11 +18,15 @@ public:
     void FlushOutBuffer() override {}
     void PutBlock(const quint8* data, int length) override;
     int GetBlock(quint8* buffer, int length) override;
+    int BytesWaiting() override { return Open ? int(Input.size()) : 0; }
     void DonePort() override;
 
     // The test side.
     // Bytes arrive: the data-available event reports everything waiting.
     void Receive(const QByteArray& bytes);
+    // Bytes arrive whose data-available event has not run yet (a program
+    // kept busy while they came).
+    void ReceiveUnreported(const QByteArray& bytes) { Input += bytes; }
     // The armed timer trigger fires; false when none is armed.
     bool FireTimer();
     // The device goes away under the open port.
