@@ -112,7 +112,7 @@ public:
     // the echo probe of a new opening).
     void Abandon();
     bool Outstanding() const { return Active; }
-    // Changes with every transmission and every end of one.
+    // Changes with every transmission, and when one is given up.
     quint32 TransmissionId() const { return Generation; }
 
     int ErrorCode = 0;

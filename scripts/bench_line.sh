@@ -2,7 +2,7 @@
 # The line benchmark: auto-detection of 32 drives and the parameter view's
 # polling over a simulated line at 9600 and 115200 baud, each run printed as
 # total time / wire time and the median host turnaround. A Release build in
-# build-bench/ (not part of the tests, not built by default).
+# build-bench/ (the test build compiles it but never runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-4}

@@ -154,7 +154,7 @@ void OpenLine(TAppFixture& app, TLineThread& line, int baud)
     CommunicationInterface->SetBaudRate(baud);
     CommunicationInterface->SetTimeoutMs(250);
     CommunicationInterface->OpenPort();
-    if (!WaitUntil([] { return !CommunicationInterface->EchoProbeActive; }, 10000))
+    if (!WaitUntil([] { return !CommunicationInterface->IsEchoProbeRunning(); }, 10000))
         std::printf("warning: the echo probe did not end\n");
     line.Run([&] {
         line.Line->Requests.clear();
