@@ -146,7 +146,8 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
     StoreRecallActionButton =
         MakeButton(this, "StoreRecallActionButton", QStringLiteral("Store Uploaded Data"), {24, 80, 137, 33});
     StoreRecallCancel = MakeButton(this, "StoreRecallCancel", QStringLiteral("Cancel"), {208, 80, 137, 33});
-    StoreRecallListBoxPrompt = MakeLabel(this, "StoreRecallListBoxPrompt", QString(), {24, 160});
+    StoreRecallListBoxPrompt =
+        MakeLabel(this, "StoreRecallListBoxPrompt", QString(), {24, ListPromptBottom - PromptLineHeight});
     AdvancedStoreCheckAll = MakeButton(this, "AdvancedStoreCheckAll", QStringLiteral("Check All"), {176, 152, 75, 25});
     AdvancedStoreUncheckAll =
         MakeButton(this, "AdvancedStoreUncheckAll", QStringLiteral("Uncheck All"), {264, 152, 75, 25});
@@ -227,14 +228,17 @@ void TParameterSetStoreRecallInterface::ArrangeControls()
     StoreRecallStatusBar->setGeometry(0, height() - barHeight, width(), barHeight);
     // The list's prompt shows with the list: in the half-height dialog it
     // would sit half under the status bar. It is as wide as its text, up to
-    // the check buttons where they show; a text cut there shows as a tip.
-    StoreRecallListBoxPrompt->setVisible(height() - barHeight >= StoreRecallListBox->y());
+    // the check buttons where they show; a longer text wraps upward beside
+    // them, so it always ends where one line would.
+    QLabel* prompt = StoreRecallListBoxPrompt;
+    prompt->setVisible(height() - barHeight >= StoreRecallListBox->y());
     const int right = AdvancedStoreCheckAll->isVisibleTo(this) ? AdvancedStoreCheckAll->x() - PromptGap
                                                                : StoreRecallListBox->geometry().right();
-    const int room = right - StoreRecallListBoxPrompt->x();
-    const int needed = StoreRecallListBoxPrompt->sizeHint().width();
-    StoreRecallListBoxPrompt->resize(std::min(room, needed), StoreRecallListBoxPrompt->height());
-    StoreRecallListBoxPrompt->setToolTip(needed > room ? PlainToolTip(StoreRecallListBoxPrompt->text()) : QString());
+    const int room = right - prompt->x();
+    const int needed = prompt->fontMetrics().horizontalAdvance(prompt->text());
+    prompt->setWordWrap(needed > room);
+    const int lines = needed > room ? std::max(PromptLineHeight, prompt->heightForWidth(room)) : PromptLineHeight;
+    prompt->setGeometry(prompt->x(), ListPromptBottom - lines, std::min(room, needed), lines);
 }
 
 void TParameterSetStoreRecallInterface::resizeEvent(QResizeEvent* event)

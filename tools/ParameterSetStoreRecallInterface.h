@@ -129,8 +129,11 @@ public:
     QTimer* WriteFaultMsgTimer = nullptr;
 
     static constexpr int ClientWidth = 369;
-    // Blank between the list's prompt and the check buttons beside it.
+    // Blank between the list's prompt and the check buttons beside it; where
+    // its (last) line ends, and a line's height.
     static constexpr int PromptGap = 8;
+    static constexpr int ListPromptBottom = 176;
+    static constexpr int PromptLineHeight = 16;
     static constexpr int ApplicationChangePauseMs = 2000;
     // The buffer cell an item of the advanced store's choice list stands for.
     static constexpr int CellRole = Qt::UserRole;

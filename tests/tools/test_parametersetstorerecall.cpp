@@ -265,14 +265,19 @@ void TestParameterSetStoreRecall::setupOfTheModes()
     QCOMPARE(d.height(), fullHeight ? d.width() : d.width() / 2);
     QCOMPARE(d.AdvancedStoreCheckAll->isVisibleTo(&d), mode == smAdvancedStore);
     QVERIFY(!d.StoreRecallActionButton->accessibleName().isEmpty());
-    // The list's prompt shows with the list, whole or with its text as a tip,
-    // and never under the check buttons.
+    // The list's prompt shows with the list, whole (wrapped where the check
+    // buttons leave too little room), never under the buttons nor the list.
     QLabel* prompt = d.StoreRecallListBoxPrompt;
     QCOMPARE(prompt->isVisibleTo(&d), fullHeight);
     if (fullHeight) {
-        QVERIFY(prompt->width() >= prompt->sizeHint().width() || prompt->toolTip().contains(prompt->text()));
+        if (prompt->wordWrap())
+            QVERIFY(prompt->height() >= prompt->heightForWidth(prompt->width()));
+        else
+            QVERIFY(prompt->width() >= prompt->sizeHint().width());
         if (d.AdvancedStoreCheckAll->isVisibleTo(&d))
             QVERIFY(prompt->geometry().right() < d.AdvancedStoreCheckAll->x());
+        QVERIFY(prompt->geometry().bottom() < d.StoreRecallCheckListBox->y());
+        QVERIFY(prompt->geometry().bottom() < d.StoreRecallListBox->y());
     }
 }
 
