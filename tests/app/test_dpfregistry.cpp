@@ -2,6 +2,7 @@
 // store, and the registration dialog that adds and removes files.
 #include "DPFRegistry.h"
 #include "DPFRegistryForm.h"
+#include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "ProjectDatabase.h"
 #include "Registry.h"
@@ -33,12 +34,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -282,7 +277,7 @@ private Q_SLOTS:
         const QString path = Path(file);
         if (!content.isEmpty())
             QVERIFY(WriteFile(path, content));
-        const QByteArray registryBefore = ReadFile(RegistryPath);
+        const QByteArray registryBefore = FileBytes(RegistryPath);
         const QString copy = DPFPath + QFileInfo(path).fileName();
         const bool copyExisted = QFileInfo::exists(copy);
 
@@ -304,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(copy), copyExisted);
         QCOMPARE(db.RegisteredDPFCount, 1);
         QCOMPARE(dialog.Items(), QStringList{"A.dpf{Rev 1.0}"});
-        QCOMPARE(ReadFile(RegistryPath), registryBefore);
+        QCOMPARE(FileBytes(RegistryPath), registryBefore);
         QCOMPARE(dialog.Form.DPFRegistryEditbox->text(), path);
     }
 
@@ -338,7 +333,7 @@ private Q_SLOTS:
         dialog.Register(source);
 
         QCOMPARE(responder.Boxes.size(), 1);
-        QCOMPARE(ReadFile(target), before);
+        QCOMPARE(FileBytes(target), before);
         QCOMPARE(dialog.Form.DPFRegistryEditbox->text(), source);
         if (inDPFFolder == "different") {
             QCOMPARE(responder.Boxes[0].Text, "Cannot register the selected DPF file,\n because a different file named "
@@ -392,7 +387,7 @@ private Q_SLOTS:
         WriteRegistry(QByteArray());
         const QString file = DPFPath + "A.dpf";
         QVERIFY(WriteFile(file, DPFText(1, 2, 3, "1.0")));
-        const QByteArray registryBefore = ReadFile(RegistryPath);
+        const QByteArray registryBefore = FileBytes(RegistryPath);
 
         TScriptedResponder responder;
         responder.AnswerBox(platform::mrOk);
@@ -411,7 +406,7 @@ private Q_SLOTS:
         // The list in memory has changed all the same, and shows it.
         QCOMPARE(db.RegisteredDPFCount, 1);
         QCOMPARE(dialog.Items(), QStringList{"A.dpf{Rev 1.0}"});
-        QCOMPARE(ReadFile(RegistryPath), registryBefore);
+        QCOMPARE(FileBytes(RegistryPath), registryBefore);
     }
 
     void listClickAndBrowse()

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "CommunicationInterface.h"
 #include "DPFRegistryForm.h"
+#include "FileBytes.h"
 #include "Registry.h"
 #include "Startup.h"
 #include "TextConstants.h"
@@ -21,12 +22,6 @@ using platform::mrOk;
 using platform::mrYes;
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The items the user can choose: enabled and shown, in menus that are shown and enabled.
 QStringList UsableItems(const QMenu* menu)
@@ -413,7 +408,7 @@ private Q_SLOTS:
         ModifiedWorkspace(path);
         Form->FileSaveItem->trigger();
         QVERIFY(Responder().FileRequests.isEmpty());
-        QVERIFY(ReadFile(path).contains("Drive1|1|"));
+        QVERIFY(FileBytes(path).contains("Drive1|1|"));
         QVERIFY(!ProjectDB->Modified);
         QCOMPARE(ProjectDB->ProjectHistory[0], path);
         QCOMPARE(Form->windowTitle(), "Quillon Pro " + path);
@@ -449,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(request.DefaultExt, QStringLiteral("qws"));
         QCOMPARE(request.Filter, QStringLiteral("Quillon Workspace Files (*.qws)|*.qws"));
         QCOMPARE(request.InitialDir, WorkspacePath);
-        QVERIFY(ReadFile(chosen).contains("Drive1|1|"));
+        QVERIFY(FileBytes(chosen).contains("Drive1|1|"));
         QCOMPARE(ProjectDB->WorkspaceFileName, chosen);
         QVERIFY(!ProjectDB->Modified);
         QCOMPARE(ProjectDB->ProjectHistory[0], chosen);
@@ -488,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(ProjectDB->Modified);
         QCOMPARE(ProjectDB->WorkspaceFileName, current);
         QCOMPARE(ProjectDB->ProjectHistory[0], QString());
-        QCOMPARE(ReadFile(WorkspaceFile("Other.qws")), QByteArray());
+        QCOMPARE(FileBytes(WorkspaceFile("Other.qws")), QByteArray());
         QVERIFY(Form->windowTitle().endsWith(QLatin1Char('*')));
     }
 
@@ -529,7 +524,7 @@ private Q_SLOTS:
         // A setting that differs from the registry's, so that writing the
         // settings back shows in the file.
         ProjectDB->AutoConnect = !ProjectDB->AutoConnect;
-        const QByteArray registryBefore = ReadFile(App->Folder.RegistryPath);
+        const QByteArray registryBefore = FileBytes(App->Folder.RegistryPath);
 
         QList<int> setupStates;
         QStringList opened;
@@ -577,10 +572,10 @@ private Q_SLOTS:
         if (command == "Close") {
             QCOMPARE(closes, goesOn);
             // Settings are written back only when the program ends.
-            QCOMPARE(ReadFile(App->Folder.RegistryPath) != registryBefore, goesOn);
+            QCOMPARE(FileBytes(App->Folder.RegistryPath) != registryBefore, goesOn);
         }
         if (!written.isEmpty()) {
-            QVERIFY(ReadFile(WorkspaceFile(written)).contains("Drive1|1|"));
+            QVERIFY(FileBytes(WorkspaceFile(written)).contains("Drive1|1|"));
             QVERIFY(!ProjectDB->Modified);
         } else {
             QCOMPARE(ProjectDB->Modified, true);

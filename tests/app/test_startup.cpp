@@ -5,6 +5,7 @@
 #include "CommunicationInterface.h"
 #include "CommunicationProperties.h"
 #include "DevicePropertiesDialog.h"
+#include "FileBytes.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "ProjectSelectionForm.h"
 #include "Registry.h"
@@ -59,12 +60,6 @@ void WriteWorkspace(const QString& path, const QString& lines)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write((QStringLiteral(";DeviceName|NodeAddress|DPFFileName|Left|Top|Description\r\n") + lines).toLatin1());
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int DriveWindowsLeft()

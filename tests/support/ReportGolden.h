@@ -3,17 +3,12 @@
 // for byte outside the maker's identity block (whose rows are ours to change).
 // QUILLON_UPDATE_GOLDEN=1 writes the golden file from the report instead.
 #include "BrowserDom.h"
+#include "FileBytes.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTest>
-
-inline QByteArray ReadFileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The bytes without the identity block's table rows.
 inline QByteArray WithoutIdentityBlock(QByteArray bytes)
@@ -29,7 +24,7 @@ inline QByteArray WithoutIdentityBlock(QByteArray bytes)
 inline void CompareWithGolden(const QString& reportPath, const QString& goldenName)
 {
     const QString golden = QStringLiteral(QUILLON_FIXTURES "/reports/") + goldenName;
-    const QByteArray written = ReadFileBytes(reportPath);
+    const QByteArray written = FileBytes(reportPath);
     QVERIFY2(!written.isEmpty(), qPrintable(QStringLiteral("no report at ") + reportPath));
     if (qEnvironmentVariableIntValue("QUILLON_UPDATE_GOLDEN") == 1) {
         QFile file(golden);
@@ -39,7 +34,7 @@ inline void CompareWithGolden(const QString& reportPath, const QString& goldenNa
     // The frame's own line ends: CR LF after every line but the final </html>.
     QVERIFY(written.endsWith("</html>"));
     QCOMPARE(written.count("\r\n"), written.count("\n"));
-    QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(ReadFileBytes(golden)));
+    QCOMPARE(WithoutIdentityBlock(written), WithoutIdentityBlock(FileBytes(golden)));
 }
 
 // A written report byte for byte as its golden file, then as a browser reads

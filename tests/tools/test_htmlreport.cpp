@@ -241,7 +241,7 @@ private Q_SLOTS:
         const QString path = ReportPath(golden);
         QVERIFY(SaveCompareFileReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), QStringLiteral("Pump <A>.qps"),
                                       records, int(records.size()), target, 0));
-        QCOMPARE(TableRows(ReadFileBytes(path)), rows);
+        QCOMPARE(TableRows(FileBytes(path)), rows);
         QString dom;
         QStringList read;
         CheckReport(path, golden, &dom, &read);
@@ -294,7 +294,7 @@ private Q_SLOTS:
             const TFileSizeLimit limit(4);
             QVERIFY(!report.Save());
         }
-        QCOMPARE(ReadFileBytes(path), QByteArray("old report"));
+        QCOMPARE(FileBytes(path), QByteArray("old report"));
         QCOMPARE(App->Responder->Boxes.size(), 1);
         QCOMPARE(App->Responder->Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
         QCOMPARE(App->Responder->Boxes[0].Caption, QStringLiteral("Error"));
