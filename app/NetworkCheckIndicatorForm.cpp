@@ -521,7 +521,8 @@ void TNetworkCheckIndicatorForm::NextDrive(bool AfterReply)
 {
     ++CurrentRow;
     if (CurrentRow < ProjectDB->DeviceCount) {
-        // The scanning text lost its leading blank after an error, as it always did.
+        // After an error the scanning text drops its leading blank, so the user sees at a
+        // glance which rows followed a failure.
         ReadCurrentDrive(AfterReply ? ScanningNode : ScanningNode.mid(1));
         return;
     }

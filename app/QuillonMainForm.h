@@ -258,7 +258,7 @@ public:
     std::vector<TFactoryResetRequest> PendingFactoryResets;
     bool TakeFactoryReset(const TRequestIdentity& Request, TFactoryResetRequest& Reset);
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QMdiArea* MDIClient = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanels[3] = {};

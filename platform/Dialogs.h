@@ -21,7 +21,8 @@ constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
 // destructive question.
 constexpr int mbDefaultNo = 1 << 8;
 
-// Modal results, numbered as the original class library numbers them.
+// Modal results, numbered so that stored results, scripted answers in tests and
+// the buttons' own results agree.
 enum TModalResult : int {
     mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
 };

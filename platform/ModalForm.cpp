@@ -16,8 +16,8 @@ void TModalForm::SetModalResult(int modalResult)
     Result = modalResult;
     if (modalResult == mrNone || InButtonClick)
         return;
-    // As in the original modal loop: the form closes once the current event
-    // has been handled, unless the result is taken back before then.
+    // The form closes once the current event has been handled, so a handler that
+    // sets a result can still take it back before then.
     const unsigned generation = ++CloseGeneration;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == CloseGeneration && Result != mrNone && isVisible())
@@ -48,8 +48,8 @@ int TModalForm::ShowModal()
     ++CloseGeneration;
     RunModal(this);
     // Once the application is asked to end, every modal loop returns at once
-    // and the form has not closed: it ends as cancelled, as the original
-    // modal loop ended, so that no caller repeats it until OK or Cancel.
+    // and the form has not closed: it ends as cancelled, so that no caller
+    // shows it again while the program is ending.
     if (Result == mrNone) {
         Result = mrCancel;
         hide();

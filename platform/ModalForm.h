@@ -8,7 +8,8 @@ class QAbstractButton;
 
 namespace platform {
 
-// A dialog with the original class library's modal-result semantics:
+// A dialog whose buttons carry modal results, so that a form's close logic runs
+// the same way whichever way it is closed:
 // - a button bound with BindButton sets the form's ModalResult to its own value,
 //   then runs its click handler; if ModalResult is still not mrNone afterwards
 //   the form closes (a handler keeps the form open with SetModalResult(mrNone));

@@ -34,7 +34,7 @@ void TProjectDatabase::LoadSettings()
         DebugLevel = registry.ReadInteger(ClientKey, QStringLiteral("Debug"));
         for (int i = 0; i < HistorySize; ++i)
             ProjectHistory[size_t(i)] = registry.ReadString(ClientKey, HistoryValue(i));
-        // Kept as the 16-bit numbers they always were (40000 reads as -25536);
+        // Kept as 16-bit numbers, as stored settings hold them (40000 reads as -25536);
         // every use keeps to the node addresses 1-247 on top.
         NodeAddressLowLimit = qint16(registry.ReadInteger(ClientKey, QStringLiteral("NodeAddressLowLimit")));
         NodeAddressHighLimit = qint16(registry.ReadInteger(ClientKey, QStringLiteral("NodeAddressHighLimit")));

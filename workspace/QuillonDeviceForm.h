@@ -104,7 +104,7 @@ public:
     int Top() const;
     void MoveTo(int left, int top);
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QLabel* DeviceFormImage = nullptr;
     QFrame* DeviceFormPanel = nullptr;
     QLabel* lblDeviceFormDPFFileName = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A registry failure the original program left uncaught: first the plain
-// message the class library shows, captioned with the program's title, then
-// the same text in the "Error" box.
+// A registry failure at start-up: first the plain message captioned with the
+// program's title, so the user knows which program failed, then the same text
+// in the "Error" box.
 void ShowRegistryErrorBoxes();

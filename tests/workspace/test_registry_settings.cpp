@@ -100,7 +100,7 @@ void TestRegistrySettings::readsEveryValue()
     QCOMPARE(ProjectDB->ProjectHistory[0], QStringLiteral("/w/a.qws"));
     QCOMPARE(ProjectDB->ProjectHistory[2], QStringLiteral("/w/c.qws"));
     QCOMPARE(ProjectDB->NodeAddressLowLimit, qint16(3));
-    // 16 bits, as it always was: 40000 is -25536.
+    // A 16-bit setting: 40000 is -25536.
     QCOMPARE(ProjectDB->NodeAddressHighLimit, qint16(-25536));
     QVERIFY(ProjectDB->AdvancedParameterStore);
     QVERIFY(!ProjectDB->DisableNetworkCheck);
