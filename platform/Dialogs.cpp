@@ -152,8 +152,8 @@ bool ShowHelp(const QString& helpFilePath, int context)
 {
     if (IModalResponder* r = Responder())
         return r->ShowHelp(helpFilePath, context);
-    // There is no help viewer for the old help format here; a help file that
-    // exists is handed to the desktop, which may know a viewer for it.
+    // No viewer here takes a topic's context number; the desktop opens the
+    // help file itself with whatever viewer it knows for that kind of file.
     return OpenDocument(helpFilePath);
 }
 
