@@ -73,7 +73,8 @@ public:
     }
     ~TAboveOtherWindows()
     {
-        if (Lifted && Window)
+        // Changing the flags of a shown window hides it: one still up keeps them.
+        if (Lifted && Window && !Window->isVisible())
             Window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     }
     TAboveOtherWindows(const TAboveOtherWindows&) = delete;
