@@ -175,6 +175,8 @@ void TCommunicationInterface::Finish(TResultKind kind, quint16 Node, quint16 Add
 {
     const TRequestIdentity request = OnLine;
     const bool continuesPolling = ContinuesPolling(request.RequesterId);
+    if (kind != TResultKind::Error || IsDriveException(ErrorCode))
+        LineAnswered();
     PollReadOutstanding = false;
     ReleaseLine();
     if (!continuesPolling)
@@ -444,20 +446,21 @@ void TCommunicationInterface::OpenLineOrThrow()
         TimerTriggerHandle = Port->AddTimerTrigger();
     } catch (const platform::ESerialPortError&) {
         // Requests that waited behind the cut-off go out and end in port
-        // failures of their own.
+        // failures of their own; a polling cycle it ended starts anew.
         if (!Busy)
             ReleaseLine();
+        ResumePolling();
         throw;
     }
     PortOpen = true;
-    OpenFailureAnnounced = false;
     Q_EMIT PortOpened();
     EchoProbeTries = 0;
     SendEchoProbe();
 }
 
 // The request path's opening: no window, no exception. The first failure
-// after the port worked is announced (PortOpenFailed) from the event loop.
+// after the line last answered is announced (PortOpenFailed) from the event
+// loop; the others end their requests quietly.
 bool TCommunicationInterface::OpenLine()
 {
     try {
@@ -508,7 +511,8 @@ void TCommunicationInterface::OpenPort()
 }
 
 // A transaction that loses its port ends at once in its requester's error
-// handler (from the event loop), and the line is free.
+// handler (from the event loop), and the line is free. A poll read cut off
+// this way never continues its cycle, so the next cycle is started here.
 void TCommunicationInterface::CutOffTransaction()
 {
     if (EchoProbeActive) {
@@ -521,6 +525,17 @@ void TCommunicationInterface::CutOffTransaction()
     PollReadOutstanding = false;
     Busy = false;
     FailLater(OnLine, ceComPortFailure);
+    ResumePolling();
+}
+
+// Something on the reopened port answered: the adapter is back, and its next
+// loss is a new one, announced again. Merely opening the device is not enough:
+// a name that another device takes for a moment (a pseudo-terminal number
+// reused, an adapter that drops off again at once) opens and is lost again
+// within the same loss.
+void TCommunicationInterface::LineAnswered()
+{
+    OpenFailureAnnounced = false;
 }
 
 void TCommunicationInterface::ClosePort()
@@ -542,7 +557,6 @@ void TCommunicationInterface::PortWentAway()
         return;
     qCWarning(lcComm) << "port lost";
     PortOpen = false;
-    OpenFailureAnnounced = false;
     Q_EMIT PortLost();
 }
 
@@ -570,6 +584,8 @@ void TCommunicationInterface::SendEchoProbe()
 void TCommunicationInterface::EndEchoProbe(bool echoSeen)
 {
     qCInfo(lcComm) << (echoSeen ? "line adapter echoes" : "no echo on the line");
+    if (echoSeen)
+        LineAnswered();
     EchoMode = echoSeen;
     EchoProbeActive = false;
     Port->SetTimerTrigger(TimerTriggerHandle, 0, false);

@@ -207,6 +207,7 @@ private:
     bool OpenLine();
     void OpenLineOrThrow();
     void CutOffTransaction();
+    void LineAnswered();
     void SendEchoProbe();
     void EndEchoProbe(bool echoSeen);
     void RepeatOrEndEchoProbe();
@@ -233,8 +234,8 @@ private:
     bool InOpenPortDialog = false;
     // Counts the echo probes sent, so a late timer event knows its probe.
     int EchoProbeSerial = 0;
-    // A failed opening was announced (PortOpenFailed) and not followed by a
-    // successful one yet.
+    // A failed opening was announced (PortOpenFailed), and nothing has
+    // answered on the line since: the port is still the one lost.
     bool OpenFailureAnnounced = false;
     TScanList ScanList;
     int ScanIndex = 0;

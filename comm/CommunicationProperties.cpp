@@ -109,8 +109,13 @@ void TCommunicationProperties::showEvent(QShowEvent* event)
     platform::TModalForm::showEvent(event);
 }
 
+// The port this program holds open cannot be opened a second time, yet it is
+// free for the program itself: available.
 int TCommunicationProperties::StatusIn(const platform::TComPortMap& ports, const QList<int>& portNumbers, int n)
 {
+    if (const TCommunicationInterface* comm = CommunicationInterface;
+        comm && comm->IsPortOpen() && comm->GetComPort() == n)
+        return 2;
     const int status = ports.Status(n);
     if (status == 0 && portNumbers.contains(n))
         return 1;
@@ -126,7 +131,7 @@ int TCommunicationProperties::FirstAvailableComPort() const
 {
     const platform::TComPortMap ports = PortMapSource();
     for (int n : ports.Listed())
-        if (ports.Status(n) == 2)
+        if (StatusIn(ports, {}, n) == 2)
             return n;
     return 0;
 }

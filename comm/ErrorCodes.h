@@ -27,5 +27,11 @@ enum TCommErrorCode : int {
     ceQueueOverflow = 65539,
 };
 
+// An exception reply of the drive: the line carried a whole frame.
+constexpr bool IsDriveException(int code)
+{
+    return code >= ceParameterLocked && code <= ceParityError;
+}
+
 // "" for 0, "Unknown Error" for a code without a text.
 QString GetErrorText(int code);

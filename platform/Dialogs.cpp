@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -48,6 +50,41 @@ int EscapeResult(int buttons)
     return mrCancel;
 }
 
+// A window that keeps above the others (the parameter-set dialog) would hide
+// a modal window raised over it: such a window keeps above the others too
+// while it is up.
+bool AnotherWindowStaysOnTop(const QWidget* window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget* w) {
+        return w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
+// Lifts the window for as long as the object lives.
+class TAboveOtherWindows {
+public:
+    explicit TAboveOtherWindows(QWidget* window)
+        : Window(window),
+          Lifted(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && AnotherWindowStaysOnTop(window))
+    {
+        if (Lifted)
+            Window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    ~TAboveOtherWindows()
+    {
+        // Changing the flags of a shown window hides it: one still up keeps them.
+        if (Lifted && Window && !Window->isVisible())
+            Window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    }
+    TAboveOtherWindows(const TAboveOtherWindows&) = delete;
+    TAboveOtherWindows& operator=(const TAboveOtherWindows&) = delete;
+
+private:
+    QPointer<QWidget> Window;
+    bool Lifted;
+};
+
 } // namespace
 
 void SetModalResponder(IModalResponder* responder)
@@ -74,6 +111,7 @@ int MessageBox(const QString& text, const QString& caption, TMsgIcon icon, int b
             box.addButton(b.Button);
     if ((buttons & mbDefaultNo) && (buttons & mbNo))
         box.setDefaultButton(QMessageBox::No);
+    const TAboveOtherWindows above(&box);
     const int pressed = box.exec();
     for (const ButtonMap& b : Buttons)
         if (pressed == b.Button)
@@ -92,6 +130,7 @@ int RunModal(QDialog* dialog)
                 r->RunModal(guard);
         });
     }
+    const TAboveOtherWindows above(dialog);
     return dialog->exec();
 }
 
@@ -123,6 +162,7 @@ QString ChooseFile(const TFileDialogRequest& request)
         dialog.setDefaultSuffix(request.DefaultExt);
     if (!request.FileName.isEmpty())
         dialog.selectFile(request.FileName);
+    const TAboveOtherWindows above(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -460,25 +460,36 @@ void TestCommunicationInterface::everyRequestEndsInOneResult_data()
 {
     QTest::addColumn<int>("path");
     QTest::addColumn<QString>("result");
-    QTest::newRow("reply") << int(opReply) << "read";
-    QTest::newRow("exception 2") << int(opException) << "error 2";
-    QTest::newRow("three time-outs") << int(opTimeout) << "error 65537";
-    QTest::newRow("three bad CRCs") << int(opBadCrc) << "error 16";
-    QTest::newRow("full queue") << int(opQueueOverflow) << "error 65539";
-    QTest::newRow("ClosePort on the line") << int(opClosePort) << "error 65536";
-    QTest::newRow("adapter unplugged") << int(opPortGone) << "error 65536";
-    QTest::newRow("port cannot be opened") << int(opFailedOpen) << "error 65536";
+    QTest::addColumn<bool>("pollReadOnLine");
+    QTest::newRow("reply") << int(opReply) << "read" << false;
+    QTest::newRow("exception 2") << int(opException) << "error 2" << false;
+    QTest::newRow("three time-outs") << int(opTimeout) << "error 65537" << false;
+    QTest::newRow("three bad CRCs") << int(opBadCrc) << "error 16" << false;
+    QTest::newRow("full queue") << int(opQueueOverflow) << "error 65539" << false;
+    QTest::newRow("ClosePort on the line") << int(opClosePort) << "error 65536" << false;
+    QTest::newRow("adapter unplugged") << int(opPortGone) << "error 65536" << false;
+    QTest::newRow("port cannot be opened") << int(opFailedOpen) << "error 65536" << false;
+    QTest::newRow("ClosePort under a poll read") << int(opClosePort) << "error 65536" << true;
+    QTest::newRow("adapter unplugged under a poll read") << int(opPortGone) << "error 65536" << true;
+    QTest::newRow("lost port cannot be opened under a poll read") << int(opFailedOpen) << "error 65536" << true;
 }
 
 // Each request gets exactly one result, never inside the call that made it,
 // naming the request; then the line serves the next request (reopening the
-// port where it was lost).
+// port where it was lost). A poll read that the port's failure cuts off ends
+// in its own port failure, and polling goes on.
 void TestCommunicationInterface::everyRequestEndsInOneResult()
 {
     QFETCH(int, path);
     QFETCH(QString, result);
+    QFETCH(bool, pollReadOnLine);
     TCommFixture f;
     f.OpenWithoutEcho();
+    if (pollReadOnLine) {
+        f.Comm->AddScanItem(9, 1, 1000, 105);
+        f.Comm->Timer1Timer();
+        QCOMPARE(f.Line->Sent.last(), TCommFixture::ReadFrame(9, 1, 1));
+    }
     QStringList results;
     const auto name = [](const TRequestIdentity& r) {
         return QStringLiteral("#%1 f%2 %3 %4 %5").arg(r.Serial).arg(r.Function).arg(r.Node).arg(r.Address).arg(r.Count);
@@ -492,7 +503,10 @@ void TestCommunicationInterface::everyRequestEndsInOneResult()
     f.Comm->RegisterRequester(112, nullptr, h);
 
     if (path == opFailedOpen) {
-        f.Comm->ClosePort();
+        if (pollReadOnLine)
+            f.Line->Unplug();
+        else
+            f.Comm->ClosePort();
         f.Line->OpenFailures = 1;
     }
     if (path == opQueueOverflow) {
@@ -531,6 +545,11 @@ void TestCommunicationInterface::everyRequestEndsInOneResult()
     }
     QTRY_COMPARE(results.size(), 1);
     QCOMPARE(results[0], QStringLiteral("#%1 f3 7 300 2 %2").arg(serial).arg(result));
+    if (pollReadOnLine) {
+        QTRY_COMPARE(f.Log, QStringList{"105 error 9 1 1: 65536"});
+        QVERIFY2(f.Comm->Timer1->isActive(), "polling goes on");
+        f.Comm->RemoveScanItem(9, 1, 105);
+    }
     if (path == opQueueOverflow) {
         for (int i = 0; i < TCommunicationInterface::RequestQueueSize + 1; ++i)
             f.AnswerRead({0});
@@ -583,6 +602,27 @@ void TestCommunicationInterface::failedOpenIsAnnouncedOnce()
     f.Comm->ReadHoldingRegisters(1, 3, 1, 112);
     QCOMPARE(opened.size(), 1);
     QVERIFY(f.Comm->IsPortOpen());
+
+    // Opened, and gone again before anything answered there: still the same
+    // loss, not announced again.
+    f.Line->Unplug();
+    f.Line->OpenFailures = 1;
+    f.Comm->ReadHoldingRegisters(1, 4, 1, 112);
+    QTRY_COMPARE(f.Log.size(), 4);
+    QCOMPARE(f.Log.mid(2), (QStringList{"112 error 1 4 1: 65536", "112 error 1 3 1: 65536"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.size(), 1);
+
+    // Back, and a drive answers: the next loss is a new one.
+    f.Comm->ReadHoldingRegisters(1, 5, 1, 112);
+    for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
+        f.Line->FireTimer();
+    f.AnswerRead({5});
+    QCOMPARE(f.Log.last(), QStringLiteral("112 read 1 5 1: 5"));
+    f.Line->Unplug();
+    f.Line->OpenFailures = 1;
+    f.Comm->ReadHoldingRegisters(1, 6, 1, 112);
+    QTRY_COMPARE(failed.size(), 2);
 }
 
 QTEST_MAIN(TestCommunicationInterface)

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void componentsAndTexts();
     void formShowListsAndPreselectsFromThePort();
     void formShowFallbacks();
+    void portThisProgramHoldsIsAvailable();
     void okRefusesMissingRows_data();
     void okRefusesMissingRows();
     void okStoresAppliesAndOpens();
@@ -131,6 +132,28 @@ void TestCommunicationProperties::componentsAndTexts()
     }
     QCOMPARE(Dialog->findChild<QPushButton*>("CommPropOKButton")->text(), QString("OK"));
     QCOMPARE(Dialog->findChild<QPushButton*>("ComPropertiesCancelButton")->text(), QString("Cancel"));
+}
+
+// The settings command keeps the port open while its dialog shows: the
+// program's own port is free for it, whoever else is refused.
+void TestCommunicationProperties::portThisProgramHoldsIsAvailable()
+{
+    F = TCommFixture::OnDevice(Dir.filePath(QStringLiteral("Registry.ini")), 12, Free12.SlavePath());
+    QVERIFY(F);
+    CommunicationInterface = F->Comm.get();
+    QVERIFY(F->Comm->IsPortOpen());
+    QSerialPort other;
+    other.setPortName(Free12.SlavePath());
+    QVERIFY2(!other.open(QIODevice::ReadWrite), "the port is held");
+    Dialog->FormShow();
+    QCOMPARE(Rows(Dialog->ComPortListBox), (QStringList{"COM1 Available", "COM2", "COM4", "COM12 Available"}));
+    QCOMPARE(Selected(Dialog->ComPortListBox), QStringLiteral("COM12 Available"));
+    QCOMPARE(Dialog->GetComPortStatus(12), 2);
+
+    F->Comm->ClosePort();
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    Dialog->FormShow();
+    QCOMPARE(Rows(Dialog->ComPortListBox), (QStringList{"COM1 Available", "COM2", "COM4", "COM12"}));
 }
 
 void TestCommunicationProperties::formShowListsAndPreselectsFromThePort()

@@ -49,6 +49,29 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A modal dialog comes above a window that keeps above the others, for as
+    // long as it is up; with no such window it stays an ordinary window.
+    void modalDialogComesAboveAWindowThatStaysOnTop()
+    {
+        TScriptedResponder responder;
+        QWidget onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        TProbeForm form;
+        const auto onTopWhileUp = [&responder, &form] {
+            bool lifted = false;
+            responder.AnswerDialog([&lifted](QDialog* dialog) {
+                lifted = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                dialog->done(mrCancel);
+            });
+            form.ShowModal();
+            return lifted;
+        };
+        QVERIFY(!onTopWhileUp());
+        onTop.show();
+        QVERIFY(onTopWhileUp());
+        QVERIFY2(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), "an ordinary window again");
+        QVERIFY(responder.AllAnswersUsed());
+    }
+
     void responderRecordsEveryBox()
     {
         TScriptedResponder responder;

@@ -3,7 +3,9 @@
 // on a line in memory whose timer and replies the test drives, or on the real
 // serial component against a simulated drive line. The program's interface
 // comes back when the fixture goes. Or the program's own interface, wired to
-// the main window as when the program runs, on simulated drives in memory.
+// the main window as when the program runs: on simulated drives in memory, or
+// on the real serial component against a simulated drive line behind a device
+// name that can go away and come back (an adapter unplugged and plugged in).
 #include "../app/AppFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
@@ -36,7 +38,7 @@ inline TScriptedResponder::TDialogScript Enter(const QString& entry)
 
 class TToolLineFixture {
 public:
-    enum TLine { InMemory, Simulated, Drives };
+    enum TLine { InMemory, Simulated, Drives, PluggedDevice };
 
     // SimulatedTimeoutMs: the reply time-out on the simulated line, where a
     // loaded machine may need time to answer.
@@ -44,6 +46,12 @@ public:
     {
         if (line == Drives) {
             Line = DriveLine;
+            Comm = CommunicationInterface;
+            Comm->SetComPort(1);
+        } else if (line == PluggedDevice) {
+            DevicePath = App.Folder.Path(QStringLiteral("ttyQuillonAdapter"));
+            AppendComPort(App.Folder.RegistryPath, 1, DevicePath);
+            PlugIn();
             Comm = CommunicationInterface;
             Comm->SetComPort(1);
         } else if (line == InMemory) {
@@ -58,14 +66,16 @@ public:
         }
         if (OwnComm)
             Comm = OwnComm.get();
-        Comm->SetTimeoutMs(line == Simulated ? SimulatedTimeoutMs : 100);
+        Comm->SetTimeoutMs(line == Simulated || line == PluggedDevice ? SimulatedTimeoutMs : 100);
         CommunicationInterface = Comm;
         Comm->OpenPort();
-        if (DriveLine) {
-            // The probes' time-outs fire as soon as the program is idle.
+        if (DriveLine || line == PluggedDevice) {
+            // The probes' time-outs fire as soon as the program is idle (or
+            // after the real ones on the device).
             if (!QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, 10000))
                 qFatal("the echo probe did not end");
-            Line->Sent.clear();
+            if (Line)
+                Line->Sent.clear();
         } else if (Line) {
             for (int probe = 0; probe < TCommunicationInterface::MaxEchoProbes; ++probe)
                 Line->FireTimer();
@@ -74,6 +84,21 @@ public:
     }
     TToolLineFixture(const TToolLineFixture&) = delete;
     TToolLineFixture& operator=(const TToolLineFixture&) = delete;
+
+    // PluggedDevice: the line and its device go away, as an adapter's device
+    // does when it is unplugged (the other end hangs up, the name vanishes)...
+    void Unplug()
+    {
+        Sim.reset();
+        QFile::remove(DevicePath);
+    }
+    // ... and come back under the same name, a new line with no drives on it.
+    void PlugIn()
+    {
+        Sim = std::make_unique<TSimulatedDriveLine>();
+        if (!Sim->IsValid() || !QFile::link(Sim->SlavePath(), DevicePath))
+            qFatal("no pseudo-terminal for the device");
+    }
 
 private:
     static std::unique_ptr<platform::TSerialLine> DriveLineFor(TLine line, TFakeDriveLine*& made)
@@ -91,6 +116,8 @@ public:
     TFakeDriveLine* DriveLine = nullptr;
     TAppFixture App;
     std::unique_ptr<TSimulatedDriveLine> Sim;
+    // PluggedDevice: the device name the program's COM1 stands for.
+    QString DevicePath;
     TFakeSerialLine* Line = nullptr;
     // The interface in use: the test's own (OwnComm) or the program's.
     TCommunicationInterface* Comm = nullptr;

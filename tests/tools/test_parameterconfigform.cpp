@@ -19,12 +19,14 @@
 #include "TextConstants.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +166,7 @@ private Q_SLOTS:
     void movesToAnotherDriveWindow();
     void onTheSimulatedLine();
     void rowsRecoverWhenThePortComesBack();
+    void unpluggedDeviceIsAnnouncedOnce();
 };
 
 void TestParameterConfigForm::initTestCase()
@@ -861,6 +864,65 @@ void TestParameterConfigForm::rowsRecoverWhenThePortComesBack()
     QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
     QVERIFY(f.Comm->IsPortOpen());
     QCOMPARE(line.Opens, opens + 1);
+    QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
+    QCOMPARE(r.DialogNames.size(), 1);
+    QCOMPARE(r.Boxes.size(), 1);
+}
+
+// The real serial component: the line's device goes away (its other end hangs
+// up, its name vanishes) while the view polls, and comes back later under the
+// same name.
+void TestParameterConfigForm::unpluggedDeviceIsAnnouncedOnce()
+{
+    TViewFixture f(TViewFixture::PluggedDevice);
+    TScriptedResponder& r = *f.App.Responder;
+    const auto setClock = [&f](int minute) {
+        // Tuesday 14:05:20; 07:minute.
+        f.Sim->SetRegisters(Node, 802, {quint16((5 << 10) | 200), quint16((3 << 5) | 14), quint16(minute << 10),
+                                        32 + 7, 0, 0, 42, 0, 7});
+    };
+    setClock(45);
+    f.Show(GroupClock);
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:45"), Patience);
+    const QString portPanel = QuillonMainForm->StatusText(2);
+
+    r.AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
+    r.AnswerBox(platform::mrOk);
+    f.Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(r.AllAnswersUsed(), Patience);
+
+    // The polling goes on trying the port, quietly; meanwhile another
+    // terminal takes the name for a moment, again and again (a freed
+    // pseudo-terminal number is soon handed out anew): it opens, nothing
+    // answers there, and it is gone again.
+    QSignalSpy cycles(f.Comm->Timer1, &QTimer::timeout);
+    QSignalSpy opened(f.Comm, &TCommunicationInterface::PortOpened);
+    QSignalSpy lost(f.Comm, &TCommunicationInterface::PortLost);
+    for (int k = 1; k <= 3; ++k) {
+        auto other = std::make_unique<TPseudoTerminal>();
+        QVERIFY(QFile::link(other->SlavePath(), f.DevicePath));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), k, Patience);
+        other.reset();
+        QFile::remove(f.DevicePath);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), k, Patience);
+    }
+    const qsizetype cyclesBefore = cycles.size();
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= cyclesBefore + 5, Patience);
+    QCOMPARE(r.DialogNames, QStringList{"CommunicationProperties"});
+    QCOMPARE(r.Boxes.size(), 1);
+    QCOMPARE(r.Boxes[0].Text, QStringLiteral("COM1 does not exist"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"));
+    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
+    QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
+
+    // Plugged back, and the drive's clock has moved on.
+    f.PlugIn();
+    setClock(46);
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
+    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
     QCOMPARE(r.DialogNames.size(), 1);
     QCOMPARE(r.Boxes.size(), 1);
