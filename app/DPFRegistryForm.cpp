@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShowEvent>
 
 TDPFRegistryForm* DPFRegistryForm = nullptr;
 
@@ -95,9 +94,7 @@ QString TDPFRegistryForm::ItemText(const DPFRegistryType& Record)
 void TDPFRegistryForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    // Only the program's own showing: a window restored from the task bar
-    // is not shown anew.
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 

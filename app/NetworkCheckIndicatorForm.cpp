@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -207,9 +206,7 @@ void TNetworkCheckIndicatorForm::PrepareGrid(int rows, int firstColumnTenths)
 void TNetworkCheckIndicatorForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    // Only the program's own showing: a window restored from the task bar
-    // is not shown anew.
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 

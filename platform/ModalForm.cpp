@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace platform {
@@ -72,6 +73,11 @@ void TModalForm::CentreOnScreen()
         const QSize area = screen->size();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);
     }
+}
+
+bool TModalForm::ShownByProgram(const QShowEvent* event)
+{
+    return !event->spontaneous();
 }
 
 void TModalForm::CloseWithResult()

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QShowEvent;
 
 namespace platform {
 
@@ -42,6 +43,12 @@ public:
     void reject() override;
 
 protected:
+    // Whether a show event is the program's own showing of the form. When the
+    // main window comes back from the task bar the desktop shows its windows
+    // again (a spontaneous show event): a form then goes on as it was, and
+    // its setup must not run a second time.
+    static bool ShownByProgram(const QShowEvent* event);
+
     virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;

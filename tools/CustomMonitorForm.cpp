@@ -184,8 +184,7 @@ void TCustomMonitorForm::ShowMonitor()
 void TCustomMonitorForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    // Restored from the task bar it goes on as it was.
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 
@@ -235,6 +234,14 @@ void TCustomMonitorForm::ArrangeControls()
     QPushButton* row2[] = {CustomMonitorAdd, CustomMonitorRemove, CustomMonitorMoveUp, CustomMonitorMoveDown};
     for (int i = 0; i < 4; ++i)
         row2[i]->setGeometry(gridLeft + i * (gridWidth / 4), top + b, gridWidth / 4, b);
+    FitColumns();
+}
+
+// From the grid's client width, which its vertical scroll bar narrows once
+// the rows outgrow the grid: measured on every change, no horizontal scroll
+// bar is ever needed.
+void TCustomMonitorForm::FitColumns()
+{
     const int g = CustomMonitorStringGrid->viewport()->width() - 4;
     for (int c = colDrive; c <= colValue; ++c)
         CustomMonitorStringGrid->setColumnWidth(c, g * 3 / 10);
@@ -591,6 +598,8 @@ void TCustomMonitorForm::OnWriteReply(const TRequestIdentity& Request)
 
 bool TCustomMonitorForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == CustomMonitorStringGrid->viewport())
+        FitColumns();
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     if ((press || doubleClick) && watched == CustomMonitorStringGrid->viewport()) {

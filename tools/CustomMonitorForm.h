@@ -94,6 +94,7 @@ private:
     };
 
     void RegisterRequester();
+    void FitColumns();
     void SetButtons(TButtonState state);
     void SetButtonsForList();
     void ShowRow(int Row, bool withAddress);

@@ -103,7 +103,8 @@ int TNetworkParameterSelectionDialog::LanguageSlot() const
 void TNetworkParameterSelectionDialog::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TNetworkParameterSelectionDialog::FormShow()

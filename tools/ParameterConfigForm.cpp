@@ -278,7 +278,8 @@ void TParameterConfigForm::DriveWindowLetGo(TQuillonDeviceForm* form)
 void TParameterConfigForm::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TParameterConfigForm::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,7 @@
 #include "DeviceType.h"
 #include "Dialogs.h"
 #include "ErrorBoxes.h"
+#include "ItemListAccessible.h"
 #include "ParameterData.h"
 #include "Paths.h"
 #include "PlainToolTip.h"
@@ -156,6 +157,7 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
     StoreRecallCheckListBox->setAccessibleName(QStringLiteral("Select Parameters to Save"));
     StoreRecallCheckListBox->setGeometry(24, 192, 321, 129);
     StoreRecallCheckListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    platform::ReportItemStates(StoreRecallCheckListBox);
     StoreRecallListBox = new QListWidget(this);
     StoreRecallListBox->setObjectName(QStringLiteral("StoreRecallListBox"));
     StoreRecallListBox->setAccessibleName(QStringLiteral("Conflicts"));
@@ -172,6 +174,11 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
 
     connect(StoreRecallActionButton, &QPushButton::clicked, this,
             &TParameterSetStoreRecallInterface::StoreRecallActionButtonClick);
+    // Enter in the file name box presses the action button, when it may be pressed.
+    connect(StoreRecallFileNameEditBox, &QLineEdit::returnPressed, this, [this] {
+        if (StoreRecallActionButton->isEnabled())
+            StoreRecallActionButton->click();
+    });
     connect(StoreRecallBrowseButton, &QPushButton::clicked, this,
             &TParameterSetStoreRecallInterface::StoreRecallBrowseButtonClick);
     connect(StoreRecallCancel, &QPushButton::clicked, this, &TParameterSetStoreRecallInterface::StoreRecallCancelClick);
@@ -232,6 +239,13 @@ void TParameterSetStoreRecallInterface::ArrangeControls()
     // them, so it always ends where one line would.
     QLabel* prompt = StoreRecallListBoxPrompt;
     prompt->setVisible(height() - barHeight >= StoreRecallListBox->y());
+    // A list below the half-height dialog's edge is out of sight: Tab passes it by.
+    for (QListWidget* list : {StoreRecallListBox, StoreRecallCheckListBox}) {
+        const bool inSight = height() - barHeight > list->y();
+        list->setFocusPolicy(inSight ? Qt::StrongFocus : Qt::NoFocus);
+        if (!inSight && focusWidget() == list)
+            list->clearFocus();
+    }
     const int right = AdvancedStoreCheckAll->isVisibleTo(this) ? AdvancedStoreCheckAll->x() - PromptGap
                                                                : StoreRecallListBox->geometry().right();
     const int room = right - prompt->x();
@@ -250,7 +264,8 @@ void TParameterSetStoreRecallInterface::resizeEvent(QResizeEvent* event)
 void TParameterSetStoreRecallInterface::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TParameterSetStoreRecallInterface::AttachDrive(TQuillonDeviceForm* Form)

@@ -144,7 +144,10 @@ void TParameterSetStoreRecallInterface::AddChoiceItem(int Cell, const QString& T
 
 void TParameterSetStoreRecallInterface::AddConflict(const QString& Line)
 {
-    StoreRecallListBox->addItem(Line);
+    auto* item = new QListWidgetItem(Line);
+    // A line wider than the list is read whole in its tool tip.
+    item->setToolTip(PlainToolTip(Line));
+    StoreRecallListBox->addItem(item);
     ++ConflictCount;
     ShowConflictList();
 }

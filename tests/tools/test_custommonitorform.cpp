@@ -6,6 +6,7 @@
 #include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "CustomMonitorForm.h"
+#include "DesktopShow.h"
 #include "FakeSerialLine.h"
 #include "NetworkParameterSelectionDialog.h"
 #include "Parameter.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
@@ -156,6 +158,8 @@ private Q_SLOTS:
     void startAndStopOnTheSimulatedLine();
     void workspaceRoundTrip();
     void drivesGoAndChange();
+    void shownAgainByTheDesktop();
+    void columnsFitBesideTheScrollBar();
 };
 
 void TestCustomMonitorForm::listOperations_data()
@@ -703,6 +707,59 @@ void TestCustomMonitorForm::drivesGoAndChange()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(ProjectDB->MonitorEntryCount, 0);
     QCOMPARE(m->CustomMonitorStringGrid->rowCount(), 0);
+}
+
+// The main window restored from the task bar shows the monitor and the
+// picker again: the monitor keeps updating, the picker keeps the typed texts.
+void TestCustomMonitorForm::shownAgainByTheDesktop()
+{
+    TMonitorFixture f;
+    TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
+    f.App.Responder->AnswerDialog([&](QDialog*) {
+        picker->DeviceSelectionComboBox->setEditText(QStringLiteral("Nozzle(Node 6)"));
+        picker->ParameterSelectionComboBox->setEditText(QStringLiteral("Count(002)"));
+        ShowAgainByDesktop(picker);
+        QTest::mouseClick(picker->OKBtn, Qt::LeftButton);
+    });
+    f.Monitor->CustomMonitorAdd->click();
+    QCOMPARE(f.Rows(), QStringList{"Nozzle:2-2"});
+    QVERIFY(f.App.Responder->Boxes.isEmpty());
+
+    f.Monitor->CustomMonitorUpdate->click();
+    ShowAgainByDesktop(f.Monitor);
+    QVERIFY(f.Monitor->Updating());
+    QCOMPARE(f.ScanEntries(), QStringList{"6/2/109"});
+}
+
+// Once the rows outgrow the grid, its vertical scroll bar takes part of the
+// width: the columns share what is left, and no horizontal scroll bar shows.
+void TestCustomMonitorForm::columnsFitBesideTheScrollBar()
+{
+    TMonitorFixture f;
+    QTableWidget* grid = f.Monitor->CustomMonitorStringGrid;
+    for (int i = 0; i < 40; ++i)
+        f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Software version(111)"));
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    auto widths = [grid] {
+        QList<int> w;
+        for (int c = 0; c < TCustomMonitorForm::ColumnCount; ++c)
+            w << grid->columnWidth(c);
+        return w;
+    };
+    const int g = grid->viewport()->width() - 4;
+    QTRY_COMPARE(widths(), (QList<int>{g * 3 / 10, g * 3 / 10, g * 3 / 10, g / 10}));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+
+    // And back when the rows fit again.
+    while (ProjectDB->MonitorParameterCount > 1) {
+        f.Monitor->SelectRow(1);
+        f.Monitor->CustomMonitorRemove->click();
+    }
+    QTRY_VERIFY(!grid->verticalScrollBar()->isVisible());
+    const int wide = grid->viewport()->width() - 4;
+    QVERIFY(wide > g);
+    QTRY_COMPARE(widths(), (QList<int>{wide * 3 / 10, wide * 3 / 10, wide * 3 / 10, wide / 10}));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestCustomMonitorForm)

@@ -9,6 +9,7 @@
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
+#include "DesktopShow.h"
 #include "FakeSerialLine.h"
 #include "ParameterConfigForm.h"
 #include "ParameterData.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void onTheSimulatedLine();
     void rowsRecoverWhenThePortComesBack();
     void unpluggedDeviceIsAnnouncedOnce();
+    void shownAgainByTheDesktop();
 };
 
 void TestParameterConfigForm::initTestCase()
@@ -926,6 +928,25 @@ void TestParameterConfigForm::unpluggedDeviceIsAnnouncedOnce()
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
     QCOMPARE(r.DialogNames.size(), 1);
     QCOMPARE(r.Boxes.size(), 1);
+}
+
+// The main window restored from the task bar shows the view again: the
+// chosen group, its rows and their polling stay as they were.
+void TestParameterConfigForm::shownAgainByTheDesktop()
+{
+    TViewFixture f;
+    f.Show(GroupClock);
+    QTreeWidget* tree = f.View->ParameterConfigTreeView;
+    QTreeWidgetItem* chosen = tree->topLevelItem(GroupClock - 1)->child(3);
+    tree->setCurrentItem(chosen);
+    f.View->ParameterConfigStringGrid->setCurrentCell(ClockRowContrast - 1, 2);
+    const int polled = f.Comm->PollingList().Count();
+    ShowAgainByDesktop(f.View);
+    QCOMPARE(tree->currentItem(), chosen);
+    QCOMPARE(f.View->DisplayedRowCount, 5);
+    QCOMPARE(f.View->RowObject(ClockRowContrast), f.Cell(68));
+    QCOMPARE(f.View->ParameterConfigStringGrid->currentRow(), ClockRowContrast - 1);
+    QCOMPARE(f.Comm->PollingList().Count(), polled);
 }
 
 QTEST_MAIN(TestParameterConfigForm)

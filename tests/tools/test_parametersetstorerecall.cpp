@@ -6,14 +6,17 @@
 #include "../app/AppFixture.h"
 #include "CommunicationInterface.h"
 #include "ComPortRegistry.h"
+#include "DesktopShow.h"
 #include "DPFDefinition.h"
 #include "DPFRegistryType.h"
 #include "ParameterData.h"
 #include "ParameterSetStoreRecallInterface.h"
+#include "PlainToolTip.h"
 #include "SerialPort.h"
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -21,10 +24,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using TRefusedRegisters = QMap<int, int>;   // register -> exception code
 
@@ -206,6 +211,12 @@ private Q_SLOTS:
     void staleResultOfACancelledTransfer();
     void pauseTimerOfACancelledDownload();
     void closeBoxCountsAsCancel();
+
+    // The desktop showing the dialog again; keyboard and screen reader.
+    void shownAgainByTheDesktop();
+    void tabPassesTheListOutOfSight();
+    void enterInTheFileNameBox();
+    void advancedStoreItemStatesForAScreenReader();
 };
 
 void TestParameterSetStoreRecall::init()
@@ -865,6 +876,128 @@ void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
     const int shown = f.App.Responder->DialogNames.size();
     f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
     QCOMPARE(f.App.Responder->DialogNames.size(), shown + 1);
+}
+
+// --- The desktop showing the dialog again; keyboard and screen reader ----------
+
+// The main window restored from the task bar shows the dialog again: the
+// upload does not start over and the choice list keeps one item per parameter.
+void TestParameterSetStoreRecall::shownAgainByTheDesktop()
+{
+    TSetFixture f;
+    const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
+    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    QStringList frames;
+    int items = 0;
+    f.Run(smAdvancedStore, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        frames = f.Frames();
+        items = f.Dialog->StoreRecallCheckListBox->count();
+        ShowAgainByDesktop(f.Dialog);
+        QVERIFY(!f.Dialog->TransferRunning());
+        QCOMPARE(f.Dialog->StoreRecallCheckListBox->count(), items);
+        QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
+        QTest::mouseClick(f.Dialog->AdvancedStoreCheckAll, Qt::LeftButton);
+        QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
+    });
+    QCOMPARE(frames, (QStringList{"050300640006", "050300c80003"}));
+    QCOMPARE(items, 6);
+    QVERIFY(f.Frames().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<int> addresses;
+    for (const auto& record : ParseParameterSetFile(file.readAll()).Records)
+        addresses << record.ModbusAddress;
+    std::sort(addresses.begin(), addresses.end());
+    QCOMPARE(addresses, (QList<int>{101, 102, 103, 105, 106, 202}));
+}
+
+// Half height, the conflict list is below the dialog's edge: Tab goes round
+// the controls in sight only. A conflict shows the list, and Tab reaches it;
+// a line wider than the list is read whole in its tool tip.
+void TestParameterSetStoreRecall::tabPassesTheListOutOfSight()
+{
+    TSetFixture f;
+    f.Sim.Drive(Node).RegisterExceptions[103] = 4;
+    auto tabStops = [&] {
+        QSet<QString> stops;
+        f.Dialog->StoreRecallCancel->setFocus();
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(f.Dialog->focusWidget(), Qt::Key_Tab);
+            stops << f.Dialog->focusWidget()->objectName();
+        }
+        return stops;
+    };
+    QSet<QString> halfHeight, fullHeight;
+    QStringList tips;
+    f.Run(smStore, [&] {
+        halfHeight = tabStops();
+        QVERIFY(f.WaitForTransferEnd());
+        QCOMPARE(f.Dialog->height(), f.Dialog->width());
+        fullHeight = tabStops();
+        for (int i = 0; i < f.Dialog->StoreRecallListBox->count(); ++i)
+            tips << f.Dialog->StoreRecallListBox->item(i)->toolTip();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QVERIFY(halfHeight.contains(QStringLiteral("StoreRecallCancel")));
+    QVERIFY(!halfHeight.contains(QStringLiteral("StoreRecallListBox")));
+    QVERIFY(fullHeight.contains(QStringLiteral("StoreRecallListBox")));
+    QCOMPARE(tips, QStringList{PlainToolTip(QStringLiteral("Deceleration time(103): ") + ErrorText(4))});
+}
+
+// Enter in the file name box does what the action button does, and nothing
+// while the button cannot be pressed.
+void TestParameterSetStoreRecall::enterInTheFileNameBox()
+{
+    TSetFixture f;
+    ProjectDB->Online = false;
+    const QString path = f.SetPath(QStringLiteral("typed.qps"));
+    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    bool openAfterRefusedEnter = false;
+    f.Run(smStore, [&] {
+        QLineEdit* box = f.Dialog->StoreRecallFileNameEditBox;
+        box->setText(QStringLiteral("typed.qps"));
+        f.Dialog->StoreRecallActionButton->setEnabled(false);
+        QTest::keyClick(box, Qt::Key_Return);
+        openAfterRefusedEnter = f.Dialog->isVisible() && !QFile::exists(path);
+        f.Dialog->StoreRecallActionButton->setEnabled(true);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(openAfterRefusedEnter);
+    QVERIFY(!f.Dialog->isVisible());
+    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QVERIFY(f.App.Responder->Boxes[0].Text.endsWith(path));
+    QVERIFY(QFile::exists(path));
+}
+
+// An item the user cannot tick is disabled for a screen reader as well.
+void TestParameterSetStoreRecall::advancedStoreItemStatesForAScreenReader()
+{
+    TSetFixture f;
+    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    QStringList states;
+    QString name;
+    f.Run(smAdvancedStore, [&] {
+        QVERIFY(f.WaitForTransferEnd());
+        QListWidget* list = f.Dialog->StoreRecallCheckListBox;
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(reader);
+        QCOMPARE(reader->childCount(), list->count());
+        for (int i = 0; i < reader->childCount(); ++i) {
+            const QAccessible::State st = reader->child(i)->state();
+            states << QStringLiteral("%1%2%3")
+                          .arg(st.disabled ? "disabled" : "enabled")
+                          .arg(st.checkable ? " checkable" : "")
+                          .arg(st.checked ? " checked" : "");
+        }
+        name = reader->child(4)->text(QAccessible::Name);
+        QCOMPARE(reader->indexOfChild(reader->child(4)), 4);
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(name, QStringLiteral("Service code(202): ") + ErrorText(2));
+    QCOMPARE(states, (QStringList{"enabled checkable checked", "enabled checkable checked",
+                                  "enabled checkable checked", "enabled checkable checked", "disabled",
+                                  "enabled checkable checked"}));
 }
 
 QTEST_MAIN(TestParameterSetStoreRecall)
