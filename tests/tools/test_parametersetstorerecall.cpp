@@ -68,80 +68,42 @@ QString ErrorText(int code)
 
 } // namespace
 
-// The program's windows, the simulated line with the test drive at node 5
-// and the communication interface on it.
-class TSetFixture {
+// What every fixture below does with the dialog on the test drive.
+class TDialogDriver {
 public:
-    TSetFixture()
+    // The fixture's program windows, made after this part of it.
+    explicit TDialogDriver(TAppFixture& app) : Host(app) {}
+    TDialogDriver(const TDialogDriver&) = delete;
+    TDialogDriver& operator=(const TDialogDriver&) = delete;
+
+    // The drive Pump1 at node 5 of the test DPF, online, and the dialog.
+    void AddDrive()
     {
         for (const char* name : {"PS200.dpf", "PS200P.dpf"})
             QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
-                        App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
-        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
-        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-        Comm->SetComPort(1);
-        CommunicationInterface = Comm.get();
-        // The line has no echo: each probe waits out its time-out, so they
-        // get a short one.
-        Comm->SetTimeoutMs(100);
-        Comm->OpenPort();
-        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
-        Q_ASSERT(probed);
-        Q_UNUSED(probed);
-        // Every drive answers: a long time-out keeps a loaded machine from
-        // sending a request twice.
-        Comm->SetTimeoutMs(1000);
-        Comm->Timer1->stop();
+                        Host.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
         ProjectDB->Online = true;
-        ProjectDB->WorkspaceFileName = App.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
-        Drive = App.AddDrive(QStringLiteral("Pump1"), Node, Dpf(QStringLiteral("PS200.dpf")));
+        ProjectDB->WorkspaceFileName = Host.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
+        Drive = Host.AddDrive(QStringLiteral("Pump1"), Node, Dpf(QStringLiteral("PS200.dpf")));
         Dialog = ParameterSetStoreRecallInterface;
         Dialog->DateText = [] { return QStringLiteral("12/17/26 10:11:12"); };
-        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
-        Sim.SetRegisters(Node, 201, {0, 8, 9});
-        Sim.Requests.clear();
-        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
-        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
-            ++RepliesSent;
-            ArrivalsAtLastReply = Arrivals;
-        });
-        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
     }
-    ~TSetFixture()
+    void CloseDialog()
     {
         if (Dialog && Dialog->isVisible())
             Dialog->done(platform::mrCancel);
     }
 
-    QString Dpf(const QString& name) const { return App.Folder.Path(QStringLiteral("DPF/") + name); }
-    QString SetPath(const QString& name) const { return App.Folder.Path(QStringLiteral("ParameterSets/") + name); }
-
-    // The frames the drives received since the last call, without their
-    // CRCs (the line takes only frames with a good CRC), in hex.
-    QStringList Frames()
-    {
-        QStringList frames;
-        for (const auto& request : Sim.Requests)
-            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-        Sim.Requests.clear();
-        return frames;
-    }
+    QString Dpf(const QString& name) const { return Host.Folder.Path(QStringLiteral("DPF/") + name); }
+    QString SetPath(const QString& name) const { return Host.Folder.Path(QStringLiteral("ParameterSets/") + name); }
 
     // Sets the mode up and shows the dialog; `script` runs inside its modal
     // loop and must end it. True when the dialog reports Cancelled.
     bool Run(TStoreRecallMode mode, std::function<void()> script)
     {
-        App.Responder->AnswerDialog([script](QDialog*) { script(); });
+        Host.Responder->AnswerDialog([script](QDialog*) { script(); });
         TQuillonDeviceForm::Tools.SetupStoreRecall(Drive, mode);
         return TQuillonDeviceForm::Tools.ShowStoreRecall();
-    }
-
-    // Every request on the line has its reply, and the program's port has
-    // taken bytes after the last of them: a late reply has been dealt with.
-    bool WaitForEveryReply() const
-    {
-        return QTest::qWaitFor(
-            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
     }
 
     bool WaitForTransferEnd() const
@@ -173,16 +135,72 @@ public:
     QString Status() const { return Dialog->StoreRecallStatusBar->currentMessage(); }
     TPARAMETER_DATA* Cell(int address) const { return Drive->Cell(Drive->FindParameterByModbusAddress(qint16(address))); }
 
+    TAppFixture& Host;
+    TQuillonDeviceForm* Drive = nullptr;
+    TParameterSetStoreRecallInterface* Dialog = nullptr;
+};
+
+// The program's windows, the simulated line with the test drive at node 5
+// and the communication interface on it.
+class TSetFixture : public TDialogDriver {
+public:
+    TSetFixture() : TDialogDriver(App)
+    {
+        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
+        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+        Comm->SetComPort(1);
+        CommunicationInterface = Comm.get();
+        // The line has no echo: each probe waits out its time-out, so they
+        // get a short one.
+        Comm->SetTimeoutMs(100);
+        Comm->OpenPort();
+        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
+        Q_ASSERT(probed);
+        Q_UNUSED(probed);
+        // Every drive answers: a long time-out keeps a loaded machine from
+        // sending a request twice.
+        Comm->SetTimeoutMs(1000);
+        Comm->Timer1->stop();
+        AddDrive();
+        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Sim.SetRegisters(Node, 201, {0, 8, 9});
+        Sim.Requests.clear();
+        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
+        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
+            ++RepliesSent;
+            ArrivalsAtLastReply = Arrivals;
+        });
+        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
+    }
+    ~TSetFixture() { CloseDialog(); }
+
+    // The frames the drives received since the last call, without their
+    // CRCs (the line takes only frames with a good CRC), in hex.
+    QStringList Frames()
+    {
+        QStringList frames;
+        for (const auto& request : Sim.Requests)
+            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+        Sim.Requests.clear();
+        return frames;
+    }
+
+    // Every request on the line has its reply, and the program's port has
+    // taken bytes after the last of them: a late reply has been dealt with.
+    bool WaitForEveryReply() const
+    {
+        return QTest::qWaitFor(
+            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
+    }
+
     TAppFixture App;
     TSimulatedDriveLine Sim;
     std::unique_ptr<TCommunicationInterface> Comm;
     TProgramInterface AppInterface;
-    TQuillonDeviceForm* Drive = nullptr;
     int RequestsSeen = 0;
     int RepliesSent = 0;
     int Arrivals = 0;
     int ArrivalsAtLastReply = 0;
-    TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
 
 // The same drive on the line in memory: a request nobody answers times out
@@ -190,27 +208,16 @@ public:
 enum class TFault { Timeout, Exception, BadCrc, PortFailure };
 Q_DECLARE_METATYPE(TFault)
 
-class TMemoryFixture : public TToolLineFixture {
+class TMemoryFixture : public TToolLineFixture, public TDialogDriver {
 public:
-    TMemoryFixture() : TToolLineFixture(Drives)
+    TMemoryFixture() : TToolLineFixture(Drives), TDialogDriver(App)
     {
-        for (const char* name : {"PS200.dpf", "PS200P.dpf"})
-            QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
-                        App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
-        ProjectDB->Online = true;
-        ProjectDB->WorkspaceFileName = App.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
-        Drive = App.AddDrive(QStringLiteral("Pump1"), Node, App.Folder.Path(QStringLiteral("DPF/PS200.dpf")));
-        Dialog = ParameterSetStoreRecallInterface;
-        Dialog->DateText = [] { return QStringLiteral("12/17/26 10:11:12"); };
+        AddDrive();
         DriveLine->Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
         DriveLine->Drives.SetRegisters(Node, 201, {0, 8, 9});
         DriveLine->Drives.Requests.clear();
     }
-    ~TMemoryFixture()
-    {
-        if (Dialog && Dialog->isVisible())
-            Dialog->done(platform::mrCancel);
-    }
+    ~TMemoryFixture() { CloseDialog(); }
 
     // Every request to the drive fails this way from now on.
     void Inject(TFault fault)
@@ -234,41 +241,7 @@ public:
         return 0;
     }
 
-    bool Run(TStoreRecallMode mode, std::function<void()> script)
-    {
-        App.Responder->AnswerDialog([script](QDialog*) { script(); });
-        TQuillonDeviceForm::Tools.SetupStoreRecall(Drive, mode);
-        return TQuillonDeviceForm::Tools.ShowStoreRecall();
-    }
-    bool WaitForTransferEnd() const
-    {
-        return QTest::qWaitFor([this] { return !Dialog->TransferRunning(); }, Patience);
-    }
-    void Act(const QString& fileName)
-    {
-        Dialog->StoreRecallFileNameEditBox->setText(fileName);
-        QTest::mouseClick(Dialog->StoreRecallActionButton, Qt::LeftButton);
-    }
-    QString SetPath(const QString& name) const { return App.Folder.Path(QStringLiteral("ParameterSets/") + name); }
-    void WriteSet(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(SetPath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QStringList Conflicts() const
-    {
-        QStringList lines;
-        for (int i = 0; i < Dialog->StoreRecallListBox->count(); ++i)
-            lines << Dialog->StoreRecallListBox->item(i)->text();
-        return lines;
-    }
-    QString Status() const { return Dialog->StoreRecallStatusBar->currentMessage(); }
-    TPARAMETER_DATA* Cell(int address) const { return Drive->Cell(Drive->FindParameterByModbusAddress(qint16(address))); }
     quint16 Register(int address) { return DriveLine->Drives.Register(Node, address); }
-
-    TQuillonDeviceForm* Drive = nullptr;
-    TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
 
 class TestParameterSetStoreRecall : public QObject {
