@@ -38,6 +38,19 @@ QStringList TableRows(const THtmlReport& report)
     return TableRows(report.Bytes());
 }
 
+// A record of a saved set with the value a comparison found for it.
+ReadIniParameterUpdates CompareRecord(const char* name, qint16 address, qint16 file, qint16 compare,
+                                      bool hasValue = true)
+{
+    ReadIniParameterUpdates r;
+    r.Name = QString::fromLatin1(name);
+    r.ModbusAddress = address;
+    r.FileValue = file;
+    r.CompareValue = compare;
+    r.HasValue = hasValue;
+    return r;
+}
+
 } // namespace
 
 class TestHtmlReport : public QObject {
@@ -225,14 +238,7 @@ private Q_SLOTS:
         QFETCH(QStringList, browserRows);
         // The file's records with the values the comparison read: a text whose
         // third register differs is listed once; equal records are not.
-        auto record = [](const char* name, qint16 address, qint16 file, qint16 compare) {
-            ReadIniParameterUpdates r;
-            r.Name = QString::fromLatin1(name);
-            r.ModbusAddress = address;
-            r.FileValue = file;
-            r.CompareValue = compare;
-            return r;
-        };
+        auto record = [](auto... fields) { return CompareRecord(fields...); };
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
             record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
@@ -264,15 +270,7 @@ private Q_SLOTS:
     // never taken for equal.
     void compareFileReportWithoutJoinedRecords()
     {
-        auto record = [](const char* name, qint16 address, qint16 file, qint16 compare, bool hasValue = true) {
-            ReadIniParameterUpdates r;
-            r.Name = QString::fromLatin1(name);
-            r.ModbusAddress = address;
-            r.FileValue = file;
-            r.CompareValue = compare;
-            r.HasValue = hasValue;
-            return r;
-        };
+        auto record = [](auto... fields) { return CompareRecord(fields...); };
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Stop mode", 202, 1, 0),
             record("Frequency", 201, 6000, 0),       record("Shift", 304, 30720, 30720),
