@@ -178,6 +178,7 @@ private:
     void AdvanceCompareRead(int RequesterId, bool ShowStatus = true);
     void ContinueDownload(bool AfterFailedBlock);
     int FindFirstRecordToWrite(int From) const;
+    std::function<bool(int)> RecordHasValue() const;
     // Conflict lines for the records a download passes over that it cannot
     // write: unknown to the DPF, or writable but without a value.
     void ListPassedOverRecords(int From, int To);

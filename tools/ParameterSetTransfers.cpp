@@ -423,7 +423,12 @@ int TParameterSetStoreRecallInterface::FindFirstRecordToWrite(int From) const
 {
     return FindFirstParamIndexToWrite(
         RecordAddresses(), From, [this](qint16 a) { return ParameterAt(a); },
-        [this](int i) { return FileRecords[size_t(i)].HasValue; });
+        RecordHasValue());
+}
+
+std::function<bool(int)> TParameterSetStoreRecallInterface::RecordHasValue() const
+{
+    return [this](int i) { return i >= 0 && i < FileRecordCount && FileRecords[size_t(i)].HasValue; };
 }
 
 QString TParameterSetStoreRecallInterface::RecordLine(int Index, const QString& Tail) const
@@ -450,7 +455,7 @@ void TParameterSetStoreRecallInterface::WriteBlockFrom(int First)
     const bool multiple = CommunicationInterface && CommunicationInterface->UsePresetMultiple;
     const int count = DetermineWriteRegCount(
         RecordAddresses(), First, MaxRegsPerBlock, multiple, [this](qint16 a) { return ParameterAt(a); },
-        [this](int i) { return FileRecords[size_t(i)].HasValue; });
+        RecordHasValue());
     WriteRecords(First, count);
 }
 
