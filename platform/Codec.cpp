@@ -27,12 +27,12 @@ const std::unordered_map<char16_t, char>& ReverseHigh()
     return map;
 }
 
+} // namespace
+
 bool IsAnsi(char32_t u)
 {
     return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u <= 0xFFFF && ReverseHigh().count(char16_t(u)) > 0);
 }
-
-} // namespace
 
 QString FromAnsi(const QByteArray& bytes)
 {

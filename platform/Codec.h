@@ -13,6 +13,9 @@ QString FromAnsi(const QByteArray& bytes);
 // Characters outside Windows-1252 become "?", as the system conversion does.
 QByteArray ToAnsi(const QString& text);
 
+// True when Windows-1252 holds the character (a code point).
+bool IsAnsi(char32_t character);
+
 // The characters of text that Windows-1252 cannot hold, each once, in the
 // order of their first appearance; empty when ToAnsi keeps the text whole.
 QString CharactersOutsideAnsi(const QString& text);

@@ -1,5 +1,9 @@
 #include "HtmlText.h"
 
+#include "Codec.h"
+
+#include <QList>
+
 namespace platform {
 
 QString HtmlEscape(const QString& text)
@@ -20,6 +24,19 @@ QString HtmlEscape(const QString& text)
         }
     }
     return escaped;
+}
+
+QByteArray HtmlToAnsi(const QString& html)
+{
+    QString text;
+    text.reserve(html.size());
+    for (const char32_t u : html.toUcs4()) {
+        if (IsAnsi(u))
+            text += QString::fromUcs4(&u, 1);
+        else
+            text += QStringLiteral("&#") + QString::number(quint32(u)) + u';';
+    }
+    return ToAnsi(text);
 }
 
 QString HtmlCommentText(const QString& text)

@@ -52,12 +52,12 @@ int ClampBlockSize(int maxRegsPerBlock)
     return std::clamp(maxRegsPerBlock, 1, MaxBlockRegisters);
 }
 
-namespace {
-
 bool WrittenByDownload(const PARAMETER& parameter)
 {
     return parameter.Access == paWritable || parameter.Access == paWritable3;
 }
+
+namespace {
 
 // Record i + 1 continues record i's run of addresses. Computed in int, so the
 // highest address never wraps around to the lowest.
@@ -69,19 +69,20 @@ bool NextAddressFollows(std::span<const qint16> addresses, size_t i)
 } // namespace
 
 int FindFirstParamIndexToWrite(std::span<const qint16> recordAddresses, int from,
-                               const TParameterAtAddress& parameterAt)
+                               const TParameterAtAddress& parameterAt, const TRecordHasValue& hasValue)
 {
     const int count = int(recordAddresses.size());
     for (int i = std::max(from, 0); i < count; ++i) {
         const PARAMETER* parameter = parameterAt(recordAddresses[size_t(i)]);
-        if (parameter && WrittenByDownload(*parameter))
+        if (parameter && WrittenByDownload(*parameter) && (!hasValue || hasValue(i)))
             return i;
     }
     return count;
 }
 
 int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, int maxRegsPerBlock,
-                           bool usePresetMultiple, const TParameterAtAddress& parameterAt)
+                           bool usePresetMultiple, const TParameterAtAddress& parameterAt,
+                           const TRecordHasValue& hasValue)
 {
     if (!usePresetMultiple || first < 0)
         return 1;
@@ -94,7 +95,7 @@ int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, i
         // A record the DPF does not know ends the block: a hand-edited file
         // must not reach a register the DPF does not describe.
         const PARAMETER* next = parameterAt(recordAddresses[size_t(i) + 1]);
-        if (!next || !WrittenByDownload(*next))
+        if (!next || !WrittenByDownload(*next) || (hasValue && !hasValue(i + 1)))
             break;
         if (count >= limit)
             break;

@@ -61,18 +61,27 @@ int ClampBlockSize(int maxRegsPerBlock);
 // addresses above 32767 find nothing.
 using TParameterAtAddress = std::function<const PARAMETER*(qint16 address)>;
 
+// A download writes the parameters of Access 0 and 3 only.
+bool WrittenByDownload(const PARAMETER& parameter);
+
+// Whether file record `index` holds a value at all; a record without one is
+// never written. Empty: every record has its value.
+using TRecordHasValue = std::function<bool(int index)>;
+
 // A download writes the parameters of Access 0 and 3; records whose address the
-// DPF does not know, and every other Access, are passed over. The first record
-// at or after `from` that is written, or records.size() when there is none.
+// DPF does not know, records without a value, and every other Access, are
+// passed over. The first record at or after `from` that is written, or
+// records.size() when there is none.
 int FindFirstParamIndexToWrite(std::span<const qint16> recordAddresses, int from,
-                               const TParameterAtAddress& parameterAt);
+                               const TParameterAtAddress& parameterAt, const TRecordHasValue& hasValue = {});
 
 // Records the write that starts at record `first` covers: 1 while writes go
 // as function 6; otherwise the following records at consecutive addresses,
-// up to a record the DPF does not know or knows as not writable, at most the
-// block size.
+// up to a record the DPF does not know or knows as not writable, or one
+// without a value, at most the block size.
 int DetermineWriteRegCount(std::span<const qint16> recordAddresses, int first, int maxRegsPerBlock,
-                           bool usePresetMultiple, const TParameterAtAddress& parameterAt);
+                           bool usePresetMultiple, const TParameterAtAddress& parameterAt,
+                           const TRecordHasValue& hasValue = {});
 
 // Cells the read that starts at buffer cell `first` (1-based) covers: the
 // following cells at consecutive addresses, at most the block size. `buffer`

@@ -14,6 +14,8 @@
 #include "SafeFile.h"
 #include "TextConstants.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString CommentRule = QStringLiteral("  <!") + QString(61, u'-') + u'>';
@@ -154,6 +156,8 @@ void THtmlReport::WriteHead()
     Line(CommentRule);
     Line(QString());
     Line(QStringLiteral("  <head>"));
+    // The file is 8-bit text: a browser must not guess its code page.
+    Line(QStringLiteral("  <meta charset=\"windows-1252\">"));
     Line(QStringLiteral("  <div style=\" background-color: white;\">"));
     Line(QStringLiteral("  <title>Helmark - Quillon Report: ") + name + QStringLiteral("</title>"));
     Line(QStringLiteral("  </head>"));
@@ -278,7 +282,7 @@ void THtmlReport::WriteClosing()
 
 QByteArray THtmlReport::Bytes() const
 {
-    return Lines.join(QStringLiteral("\r\n")).toUtf8();
+    return platform::HtmlToAnsi(Lines.join(QStringLiteral("\r\n")));
 }
 
 bool THtmlReport::Save() const
@@ -365,8 +369,12 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
         const int registers = p.RegisterCount();
         QString value;
         QString fallback;
+        // The cells a joined value takes; a value that is not joined is its
+        // own cell alone, and the cells after it are compared on their own.
+        int used = 1;
         if ((IsTextType(p.Type) || IsTimeType(p.Type))
             && JoinedCellsInOrder(Drive, i, registers, cells) == registers) {
+            used = registers;
             value = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
             fallback = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Default; });
         } else {
@@ -382,7 +390,7 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
             // Only the parameter's own register is compared.
             Report.Line(Cells({number, Name(p, LanguageSlot), THtmlReport::Text(value), THtmlReport::Text(fallback)}));
         }
-        i += std::max(registers, 1);
+        i += used;
     }
     Report.WriteTableClose();
 }
@@ -404,59 +412,63 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
     for (int i = 0; i < count;) {
         const ReadIniParameterUpdates& record = Records[size_t(i)];
         const TPARAMETER_DATA* first = cellOf(record);
+        // A record without a value is never taken for equal to anything.
+        auto recordDiffers = [](const ReadIniParameterUpdates& r) {
+            return !r.HasValue || r.FileValue != r.CompareValue;
+        };
         bool differs = false;
+        // Records the row stands for: all registers of a joined value, else
+        // the record alone, so the records after it are compared on their own.
         int used = 1;
         QString fileText;
         QString compareText;
         if (!first) {
             differs = true;
-            fileText = QString::number(record.FileValue);
+            fileText = record.HasValue ? QString::number(record.FileValue) : NoValueInFile;
             compareText = QStringLiteral("Does not exist");
         } else {
             const PARAMETER& p = *first->Parameter;
-            auto own = [&] {
-                fileText = p.FormatValue(quint16(record.FileValue), LanguageSlot);
-                compareText = p.FormatValue(quint16(record.CompareValue), LanguageSlot);
-            };
-            if (IsTextType(p.Type)) {
-                used = p.RegisterCount();
-                int passed = 0;
-                QString f;
-                QString d;
-                for (int k = 0; k < used && i + k < count; ++k) {
-                    const ReadIniParameterUpdates& r = Records[size_t(i + k)];
-                    if (r.FileValue != r.CompareValue)
-                        differs = true;
-                    const TPARAMETER_DATA* cell = cellOf(r);
+            const int registers = p.RegisterCount();
+            // The registers of a text or time value are the records from i on,
+            // as long as each has a cell of the first one's type.
+            int joined = 1;
+            if (IsTextType(p.Type) || IsTimeType(p.Type)) {
+                while (joined < registers && i + joined < count) {
+                    const TPARAMETER_DATA* cell = cellOf(Records[size_t(i + joined)]);
                     if (!cell || cell->Parameter->Type != p.Type)
                         break;
-                    f += cell->Parameter->FormatMultiRegisterValue(k, quint16(r.FileValue));
-                    d += cell->Parameter->FormatMultiRegisterValue(k, quint16(r.CompareValue));
-                    ++passed;
+                    ++joined;
                 }
-                if (passed == used) {
-                    fileText = f;
-                    compareText = d;
-                } else {
-                    own();
+            }
+            if (registers > 1 && joined == registers) {
+                used = registers;
+                std::vector<const ReadIniParameterUpdates*> parts;
+                std::vector<const TPARAMETER_DATA*> cells;
+                for (int k = 0; k < used; ++k) {
+                    parts.push_back(&Records[size_t(i + k)]);
+                    cells.push_back(cellOf(*parts.back()));
+                    differs = differs || recordDiffers(*parts.back());
                 }
-            } else if (IsTimeType(p.Type)) {
-                used = 2;
-                const ReadIniParameterUpdates* next = i + 1 < count ? &Records[size_t(i + 1)] : nullptr;
-                differs = record.FileValue != record.CompareValue || (next && next->FileValue != next->CompareValue);
-                const TPARAMETER_DATA* second = next ? cellOf(*next) : nullptr;
-                if (second && second->Parameter->Type == p.Type) {
-                    // The second register holds the weekday and hour and is shown first.
-                    fileText = second->Parameter->FormatMultiRegisterValue(1, quint16(next->FileValue))
-                               + p.FormatMultiRegisterValue(0, quint16(record.FileValue));
-                    compareText = second->Parameter->FormatMultiRegisterValue(1, quint16(next->CompareValue))
-                                  + p.FormatMultiRegisterValue(0, quint16(record.CompareValue));
-                } else {
-                    own();
-                }
+                auto text = [&](auto raw) {
+                    if (IsTimeType(p.Type)) {
+                        // The second register holds the weekday and hour and is shown first.
+                        return cells[1]->Parameter->FormatMultiRegisterValue(1, raw(*parts[1]))
+                               + p.FormatMultiRegisterValue(0, raw(*parts[0]));
+                    }
+                    QString joinedText;
+                    for (int k = 0; k < used; ++k)
+                        joinedText += cells[size_t(k)]->Parameter->FormatMultiRegisterValue(k, raw(*parts[size_t(k)]));
+                    return joinedText;
+                };
+                const bool allValues =
+                    std::all_of(parts.begin(), parts.end(), [](const ReadIniParameterUpdates* r) { return r->HasValue; });
+                fileText = allValues ? text([](const ReadIniParameterUpdates& r) { return quint16(r.FileValue); })
+                                     : NoValueInFile;
+                compareText = text([](const ReadIniParameterUpdates& r) { return quint16(r.CompareValue); });
             } else {
-                differs = record.FileValue != record.CompareValue;
-                own();
+                differs = recordDiffers(record);
+                fileText = record.HasValue ? p.FormatValue(quint16(record.FileValue), LanguageSlot) : NoValueInFile;
+                compareText = p.FormatValue(quint16(record.CompareValue), LanguageSlot);
             }
         }
         if (toDrive && differs && first && first->Status != 0)
@@ -474,8 +486,7 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
                                    THtmlReport::Text(compareText), modelDependent}));
             }
         }
-        // A text or time parameter always takes its registers' records, listed or not.
-        i += std::max(used, 1);
+        i += used;
     }
     Report.WriteTableClose();
 }

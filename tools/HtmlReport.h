@@ -50,7 +50,8 @@ public:
     void WriteTableClose();
     void WriteClosing();
 
-    // The file's bytes: UTF-8, CR LF after every line but the last.
+    // The file's bytes: Windows-1252, every character outside it as a numeric
+    // character reference; CR LF after every line but the last.
     QByteArray Bytes() const;
     // Writes the file safely (an old file survives a failed write). False
     // after the "Error" box "Cannot open file \n" + path.

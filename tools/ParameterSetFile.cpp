@@ -3,6 +3,7 @@
 #include "TextConstants.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,15 @@ QString OneLine(QString text)
             c = u' ';
     }
     return text;
+}
+
+// Decimal only: base 10 takes an optional sign and digits, nothing else;
+// blanks around them are allowed.
+std::optional<int> DecimalInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 class TWriter {
@@ -51,11 +61,13 @@ struct TSection {
         }
         return nullptr;
     }
-    qint16 Integer(const QString& key) const
+    // The key's decimal integer; none when it is missing or not one.
+    std::optional<int> Number(const QString& key) const
     {
         const QString* text = Value(key);
-        return qint16(quint16(text ? ParameterSetInteger(*text) : -1));
+        return text ? DecimalInteger(*text) : std::nullopt;
     }
+    qint16 Integer(const QString& key) const { return qint16(quint16(Number(key).value_or(-1))); }
 };
 
 QString DecodeUtf16Le(const QByteArray& bytes, qsizetype from)
@@ -123,10 +135,7 @@ QByteArray FormatParameterSetFile(const TParameterSetHeader& header, const std::
 
 int ParameterSetInteger(const QString& text)
 {
-    // Decimal only: base 10 takes an optional sign and digits, nothing else.
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? value : -1;
+    return DecimalInteger(text).value_or(-1);
 }
 
 TParameterSetFile ParseParameterSetFile(const QByteArray& bytes)
@@ -157,7 +166,9 @@ TParameterSetFile ParseParameterSetFile(const QByteArray& bytes)
         if (const QString* name = sections[i].Value(txt::KeyName))
             record.Name = *name;
         record.ModbusAddress = sections[i].Integer(txt::KeyModbus);
-        record.FileValue = sections[i].Integer(txt::KeyValue);
+        const std::optional<int> value = sections[i].Number(txt::KeyValue);
+        record.HasValue = value.has_value();
+        record.FileValue = qint16(quint16(value.value_or(-1)));
         file.Records.push_back(record);
     }
     return file;

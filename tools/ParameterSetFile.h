@@ -14,7 +14,13 @@ struct ReadIniParameterUpdates {
     qint16 ModbusAddress = -1;                // MODBUS, low 16 bits
     qint16 FileValue = -1;                    // VALUE, low 16 bits
     qint16 CompareValue = 0;                  // the drive's or the buffer's value in a comparison
+    // False when the section has no VALUE that is a decimal integer: such a
+    // record is never written anywhere, and FileValue means nothing.
+    bool HasValue = true;
 };
+
+// What a record without a value is called in conflict lists and reports.
+inline const QString NoValueInFile = QStringLiteral("No value in the file");
 
 // What the writer puts into section "DriveProperties".
 struct TParameterSetHeader {
@@ -65,7 +71,8 @@ struct TParameterSetFile {
 // Reads the file's bytes: UTF-16LE (a leading FF FE is skipped), lines ending
 // in CR LF (a lone LF is taken too). Keys are found by name within their
 // section, letter case aside; a missing key or a value that is not a decimal
-// integer gives the defaults of ReadIniParameterUpdates (numbers -1, NAME "Error").
+// integer gives the defaults of ReadIniParameterUpdates (numbers -1, NAME "Error");
+// a record whose VALUE is missing or not an integer has HasValue false.
 TParameterSetFile ParseParameterSetFile(const QByteArray& bytes);
 
 // A decimal integer of the file (blanks around it allowed), or -1 when the

@@ -32,6 +32,8 @@ const QString NoParameterSet = QStringLiteral("The selected file holds no Parame
 const QString ReadingSelectedFile = QStringLiteral("Reading Selected File");
 const QString UpdatingLocalBuffer = QStringLiteral("Updating Local Buffer");
 const QString BufferWritten = QStringLiteral("The Selected file has been written to the Local Parameter Buffer");
+const QString RegistersLeftOut = QStringLiteral("\n%1 registers could not be read from the drive and are not in the file.");
+const QString RecordsWithoutValue = QStringLiteral("\nThese records of the file hold no value and were not written:");
 
 QString SystemDateText()
 {
@@ -73,11 +75,14 @@ bool TParameterSetStoreRecallInterface::WriteParameterSetFile()
                                cell->Value});
     };
     const bool store = StoreRecallMode == smStore;
+    int leftOut = 0;
     if (store) {
         for (int i = 1; i <= DeviceForm->ParameterCount; ++i) {
             // A register the drive did not answer in this upload holds no drive value.
-            if (UploadedOnline && size_t(i) < FailedCells.size() && FailedCells[size_t(i)])
+            if (UploadedOnline && size_t(i) < FailedCells.size() && FailedCells[size_t(i)]) {
+                ++leftOut;
                 continue;
+            }
             add(i);
         }
     } else {
@@ -92,7 +97,9 @@ bool TParameterSetStoreRecallInterface::WriteParameterSetFile()
         ShowErrorBox(CannotWrite + SelectedFileName);
         return false;
     }
-    platform::MessageBox((store ? StoreWritten : SelectionWritten) + SelectedFileName, txt::Information,
+    // The file is incomplete: the message says by how much.
+    const QString incomplete = leftOut > 0 ? RegistersLeftOut.arg(leftOut) : QString();
+    platform::MessageBox((store ? StoreWritten : SelectionWritten) + SelectedFileName + incomplete, txt::Information,
                          platform::TMsgIcon::Information, platform::mbOK);
     EndShowing(platform::mrOk);
     return true;
@@ -159,16 +166,29 @@ void TParameterSetStoreRecallInterface::TakeRecords(TParameterSetFile& File)
     FileRecordCount = int(FileRecords.size());
 }
 
+bool TParameterSetStoreRecallInterface::DriveStillThere() const
+{
+    return DeviceForm && DeviceForm->Device && DeviceForm->DPFDefinition && !Cancelled && isVisible();
+}
+
+bool TParameterSetStoreRecallInterface::AskYes(const QString& Question, const QString& Caption, platform::TMsgIcon Icon)
+{
+    // The drive window may close, or its buffer be replaced, and the dialog
+    // be cancelled, while the question is open.
+    return platform::MessageBox(Question, Caption, Icon, platform::mbYesNo | platform::mbDefaultNo) == platform::mrYes
+           && DriveStillThere();
+}
+
 void TParameterSetStoreRecallInterface::RecallParameterSetFile()
 {
     TParameterSetFile file;
     if (!ReadFileRecords(file))
         return;
-    const TDeviceType& drive = *DeviceForm->Device;
-    if (SameCode(file.ProductCode, drive.ProductIDCode) && SameCode(file.ApplCode, drive.ApplIDCode)) {
-        if (!SameCode(file.RevCode, drive.RevisionCode)
-            && platform::MessageBox(txt::MismatchContinue, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo | platform::mbDefaultNo)
-                   != platform::mrYes)
+    const quint16 productCode = DeviceForm->Device->ProductIDCode;
+    const quint16 applCode = DeviceForm->Device->ApplIDCode;
+    const quint16 revisionCode = DeviceForm->Device->RevisionCode;
+    if (SameCode(file.ProductCode, productCode) && SameCode(file.ApplCode, applCode)) {
+        if (!SameCode(file.RevCode, revisionCode) && !AskYes(txt::MismatchContinue, txt::Warning, platform::TMsgIcon::Warning))
             return;
     } else {
         const DPFRegistryType* match = nullptr;
@@ -187,10 +207,9 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
             return;
         }
         const DPFRegistryType entry = *match;   // the registry may change under the question
-        if (platform::MessageBox(txt::ChangeDPFQuestion, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo | platform::mbDefaultNo)
-            != platform::mrYes)
+        if (!AskYes(txt::ChangeDPFQuestion, txt::Error, platform::TMsgIcon::Error))
             return;
-        if (!SwitchDriveDPF(entry))
+        if (!SwitchDriveDPF(entry) || !DriveStillThere())
             return;
     }
 
@@ -202,11 +221,19 @@ void TParameterSetStoreRecallInterface::RecallParameterSetFile()
                          });
     if (!IsOnline() || FileRecordCount == 0) {
         SetStatus(UpdatingLocalBuffer);
+        QString withoutValue;
         for (const ReadIniParameterUpdates& record : FileRecords) {
-            if (TPARAMETER_DATA* cell = DeviceForm->Cell(DeviceForm->FindParameterByModbusAddress(record.ModbusAddress)))
+            TPARAMETER_DATA* cell = DeviceForm->Cell(DeviceForm->FindParameterByModbusAddress(record.ModbusAddress));
+            if (!cell)
+                continue;
+            if (record.HasValue)
                 cell->Value = quint16(record.FileValue);
+            else
+                withoutValue += QLatin1Char('\n') + record.Name + QLatin1Char('(')
+                                + QString::number(record.ModbusAddress) + QLatin1Char(')');
         }
-        platform::MessageBox(BufferWritten, txt::Information, platform::TMsgIcon::Information, platform::mbOK);
+        platform::MessageBox(BufferWritten + (withoutValue.isEmpty() ? QString() : RecordsWithoutValue + withoutValue),
+                             txt::Information, platform::TMsgIcon::Information, platform::mbOK);
         EndShowing(platform::mrOk);
         return;
     }
@@ -218,14 +245,12 @@ void TParameterSetStoreRecallInterface::ReadCompareParameterSetFile()
     TParameterSetFile file;
     if (!ReadFileRecords(file))
         return;
-    const TDeviceType& drive = *DeviceForm->Device;
-    if ((!SameCode(file.ProductCode, drive.ProductIDCode) || !SameCode(file.ApplCode, drive.ApplIDCode))
-        && platform::MessageBox(txt::MismatchContinue, txt::Error, platform::TMsgIcon::Error, platform::mbYesNo | platform::mbDefaultNo)
-               != platform::mrYes)
+    const quint16 revisionCode = DeviceForm->Device->RevisionCode;
+    if ((!SameCode(file.ProductCode, DeviceForm->Device->ProductIDCode)
+         || !SameCode(file.ApplCode, DeviceForm->Device->ApplIDCode))
+        && !AskYes(txt::MismatchContinue, txt::Error, platform::TMsgIcon::Error))
         return;
-    if (!SameCode(file.RevCode, drive.RevisionCode)
-        && platform::MessageBox(txt::MismatchContinue2, txt::Warning, platform::TMsgIcon::Warning, platform::mbYesNo | platform::mbDefaultNo)
-               != platform::mrYes)
+    if (!SameCode(file.RevCode, revisionCode) && !AskYes(txt::MismatchContinue2, txt::Warning, platform::TMsgIcon::Warning))
         return;
     TakeRecords(file);
     if (StoreRecallMode == smCompareFileToDrive) {

@@ -3,7 +3,8 @@
 // it formats is complete: the PC buffer holds the drive's values after the
 // upload (parameter-set report, comparison with the factory defaults), and
 // FileRecords holds the saved set's records with their CompareValue filled
-// (the two comparisons; the dialog frees them after the writer returns).
+// (the two comparisons; the dialog frees them once the report is written,
+// so a failed write can be tried again with the same records).
 // SelectedFileName is the report's path and ParameterSetFileName the saved
 // set a comparison names. Each writer returns true once the report file is
 // written; the dialog then opens it and closes.

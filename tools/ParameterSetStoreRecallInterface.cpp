@@ -377,9 +377,13 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
     }
 
     // This mode reads the drive before the dialog is shown; a refused
-    // protocol text is reported when it is shown.
-    if (Mode == smCompareDriveToDefaultsReport && ChooseBlockSize(false))
-        StartDefaultsCompareUpload();
+    // protocol text is reported when it is shown. Online, the report waits
+    // for the read's end: without a read there are no drive values to report.
+    if (Mode == smCompareDriveToDefaultsReport && IsOnline()) {
+        StoreRecallActionButton->setEnabled(false);
+        if (ChooseBlockSize(false))
+            StartDefaultsCompareUpload();
+    }
 }
 
 void TParameterSetStoreRecallInterface::ShowFileName(const QString& Path, bool HintShown)
@@ -479,8 +483,7 @@ bool TParameterSetStoreRecallInterface::OverwriteCheck()
     const QFileInfo file(SelectedFileName);
     if (!file.exists())
         return true;
-    if (platform::MessageBox(txt::OverwriteQuestion + QLatin1Char('\n') + SelectedFileName, txt::Warning,
-                             platform::TMsgIcon::Question, platform::mbYesNo)
+    if (platform::MessageBox(txt::OverwriteQuestion, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNo)
         != platform::mrYes)
         return false;
     // The old file stays until the new one is written in full.
@@ -578,13 +581,14 @@ void TParameterSetStoreRecallInterface::StoreRecallActionButtonClick()
     case smFaultLogReport: written = WriteFaultLogReport(); break;
     default: break;
     }
-    if (StoreRecallMode == smCompareFileToDriveReport || StoreRecallMode == smCompareFileToBufferReport)
-        FreeFileRecords();
     if (!written) {
-        // Nothing was written: the user may choose another file or cancel.
+        // Nothing was written: the user may choose another file or cancel,
+        // and another try writes the same report from the same records.
         SetFileControlsEnabled(true);
         return;
     }
+    if (StoreRecallMode == smCompareFileToDriveReport || StoreRecallMode == smCompareFileToBufferReport)
+        FreeFileRecords();
     OpenReport();
     EndShowing(platform::mrOk);
 }

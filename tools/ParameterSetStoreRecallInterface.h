@@ -5,6 +5,7 @@
 // ParameterSetStoreRecallInterface.cpp, the block transfers in
 // ParameterSetTransfers.cpp, the file writer and readers in
 // ParameterSetFiles.cpp, the report writers in ParameterSetReports.cpp.
+#include "Dialogs.h"
 #include "ModalForm.h"
 #include "ParameterSetFile.h"
 #include "StoreRecallMode.h"
@@ -176,7 +177,12 @@ private:
     void EndUpload();
     void AdvanceCompareRead(int RequesterId, bool ShowStatus = true);
     void ContinueDownload(bool AfterFailedBlock);
-    void ListUnknownRecords(int From, int To);
+    int FindFirstRecordToWrite(int From) const;
+    std::function<bool(int)> RecordHasValue() const;
+    // Conflict lines for the records a download passes over that it cannot
+    // write: unknown to the DPF, or writable but without a value.
+    void ListPassedOverRecords(int From, int To);
+    QString RecordLine(int Index, const QString& Tail) const;
     void WriteBlockFrom(int First);
     void WriteRecords(int First, int Count);
     void EndDownload();
@@ -196,6 +202,11 @@ private:
 
     // Files
     bool ReadFileRecords(TParameterSetFile& File);
+    // After a question: the drive window, its buffer and this showing are
+    // all still there.
+    bool DriveStillThere() const;
+    // A Yes/No question (No by default): true for Yes while the drive is still there.
+    bool AskYes(const QString& Question, const QString& Caption, platform::TMsgIcon Icon);
     void TakeRecords(TParameterSetFile& File);
     bool SwitchDriveDPF(const DPFRegistryType& Entry);
 

@@ -28,6 +28,14 @@ const QString AllParametersLocked = QStringLiteral("All drive parameters are loc
 // The conflict text of a record whose register the drive's DPF does not describe.
 const QString NotInDPF = QStringLiteral("Not a parameter of the drive's DPF file");
 
+// The drive's own refusal (an exception reply, codes 1 to 8), as opposed to a
+// request that got no valid answer at all (time-out, bad checksum, invalid
+// response, port failure): then nobody knows what the drive holds.
+bool IsDriveRefusal(int errorCode)
+{
+    return errorCode >= 1 && errorCode <= 8;
+}
+
 } // namespace
 
 // --- Chain bookkeeping -------------------------------------------------------
@@ -198,6 +206,8 @@ void TParameterSetStoreRecallInterface::StartDefaultsCompareUpload()
 void TParameterSetStoreRecallInterface::BeginUpload(int RequesterId, int FirstCount, bool ShowStatus)
 {
     BeginTransfer(TTransfer::Upload);
+    // Nothing is saved or reported from the buffer before the read has ended.
+    StoreRecallActionButton->setEnabled(false);
     CurrentIndex = 1;
     if (DeviceForm->ParameterCount < 1) {
         EndUpload();
@@ -275,8 +285,6 @@ void TParameterSetStoreRecallInterface::UploadReply(const TRequestIdentity& Requ
         if (StoreRecallMode == smAdvancedStore)
             AddUploadedChoice(CurrentIndex + k);
     }
-    if (StoreRecallMode == smCompareDriveToDefaultsReport)
-        StoreRecallActionButton->setEnabled(false);
     if (CurrentIndex + Request.Count > DeviceForm->ParameterCount) {
         EndUpload();
         return;
@@ -323,7 +331,9 @@ void TParameterSetStoreRecallInterface::UploadFailed(const TRequestIdentity& Req
             const QString line = CellLine(CurrentIndex, TCommunicationInterface::GetErrorText(ErrorCode));
             if (StoreRecallMode == smAdvancedStore) {
                 AddChoiceItem(CurrentIndex, line, false, false);
-            } else if (cell->InGroup) {
+            } else if (cell->InGroup || StoreRecallMode == smStore) {
+                // The store leaves every register it could not read out of the
+                // file, grouped or not: each one is listed.
                 AddConflict(line);
             }
         }
@@ -402,31 +412,53 @@ void TParameterSetStoreRecallInterface::StartDownload()
     BeginTransfer(TTransfer::Download);
     CurrentIndex = 0;
     SetStatus(txt::DownloadingParameter + FileRecords[0].Name);
-    const int first = FindFirstParamIndexToWrite(RecordAddresses(), 0, [this](qint16 a) { return ParameterAt(a); });
+    const int first = FindFirstRecordToWrite(0);
     if (first >= FileRecordCount) {
         StopTransfer();
         platform::MessageBox(AllParametersLocked, txt::Error, platform::TMsgIcon::None, platform::mbOK);
         return;
     }
-    ListUnknownRecords(0, first);
+    ListPassedOverRecords(0, first);
     WriteBlockFrom(first);
 }
 
-void TParameterSetStoreRecallInterface::ListUnknownRecords(int From, int To)
+int TParameterSetStoreRecallInterface::FindFirstRecordToWrite(int From) const
+{
+    return FindFirstParamIndexToWrite(
+        RecordAddresses(), From, [this](qint16 a) { return ParameterAt(a); },
+        RecordHasValue());
+}
+
+std::function<bool(int)> TParameterSetStoreRecallInterface::RecordHasValue() const
+{
+    return [this](int i) { return i >= 0 && i < FileRecordCount && FileRecords[size_t(i)].HasValue; };
+}
+
+QString TParameterSetStoreRecallInterface::RecordLine(int Index, const QString& Tail) const
+{
+    const ReadIniParameterUpdates& record = FileRecords[size_t(Index)];
+    return record.Name + QLatin1Char('(') + QString::number(record.ModbusAddress) + QStringLiteral("): ") + Tail;
+}
+
+void TParameterSetStoreRecallInterface::ListPassedOverRecords(int From, int To)
 {
     for (int i = std::max(From, 0); i < To && i < FileRecordCount; ++i) {
         const ReadIniParameterUpdates& record = FileRecords[size_t(i)];
-        if (!ParameterAt(record.ModbusAddress))
-            AddConflict(record.Name + QLatin1Char('(') + QString::number(record.ModbusAddress) + QStringLiteral("): ")
-                        + NotInDPF);
+        const PARAMETER* parameter = ParameterAt(record.ModbusAddress);
+        if (!parameter)
+            AddConflict(RecordLine(i, NotInDPF));
+        else if (!record.HasValue && WrittenByDownload(*parameter))
+            // A register the recall would write, had the file given a value.
+            AddConflict(RecordLine(i, NoValueInFile));
     }
 }
 
 void TParameterSetStoreRecallInterface::WriteBlockFrom(int First)
 {
     const bool multiple = CommunicationInterface && CommunicationInterface->UsePresetMultiple;
-    const int count = DetermineWriteRegCount(RecordAddresses(), First, MaxRegsPerBlock, multiple,
-                                             [this](qint16 a) { return ParameterAt(a); });
+    const int count = DetermineWriteRegCount(
+        RecordAddresses(), First, MaxRegsPerBlock, multiple, [this](qint16 a) { return ParameterAt(a); },
+        RecordHasValue());
     WriteRecords(First, count);
 }
 
@@ -488,9 +520,8 @@ void TParameterSetStoreRecallInterface::ContinueDownload(bool AfterFailedBlock)
         }
     } else {
         const int from = CurrentIndex;
-        const int first =
-            FindFirstParamIndexToWrite(RecordAddresses(), from, [this](qint16 a) { return ParameterAt(a); });
-        ListUnknownRecords(from, first);
+        const int first = FindFirstRecordToWrite(from);
+        ListPassedOverRecords(from, first);
         if (first < FileRecordCount) {
             SetStatus(txt::DownloadingParameter + FileRecords[size_t(first)].Name);
             WriteBlockFrom(first);
@@ -505,10 +536,16 @@ void TParameterSetStoreRecallInterface::DownloadFailed(const TRequestIdentity& R
     if (!ChainResult(Request) || Running != TTransfer::Download)
         return;
     OutstandingSerial = 0;
-    // Whether a failed register of this record is worth a conflict line.
-    auto listed = [this](int index) {
+    // Whether a failed register of this record is worth a conflict line. A
+    // write that got no valid answer always is: the register may or may not
+    // hold the file's value. The drive's own refusal of a parameter it lets
+    // the user skip is not.
+    const bool refused = IsDriveRefusal(ErrorCode);
+    auto listed = [this, refused](int index) {
         if (index < 0 || index >= FileRecordCount)
             return false;
+        if (!refused)
+            return true;
         const int cellIndex = DeviceForm->FindParameterByModbusAddress(FileRecords[size_t(index)].ModbusAddress);
         const TPARAMETER_DATA* cell = DeviceForm->Cell(cellIndex);
         if (!cell || !cell->Parameter)
@@ -516,11 +553,8 @@ void TParameterSetStoreRecallInterface::DownloadFailed(const TRequestIdentity& R
         return cell->InGroup && (cell->Parameter->EditMode & 1) != 0;
     };
     if (PendingRegCount <= 1) {
-        if (listed(CurrentIndex)) {
-            const ReadIniParameterUpdates& record = FileRecords[size_t(CurrentIndex)];
-            AddConflict(record.Name + QLatin1Char('(') + QString::number(record.ModbusAddress) + QStringLiteral("): ")
-                        + TCommunicationInterface::GetErrorText(ErrorCode));
-        }
+        if (listed(CurrentIndex))
+            AddConflict(RecordLine(CurrentIndex, TCommunicationInterface::GetErrorText(ErrorCode)));
         ContinueDownload(false);
         return;
     }

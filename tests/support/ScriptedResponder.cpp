@@ -28,9 +28,11 @@ int TScriptedResponder::MessageBox(const QString& text, const QString& caption, 
              : (buttons & platform::mbNo)     ? platform::mrNo
                                               : platform::mrOk;
     }
-    const int answer = BoxAnswers.front();
+    const TBoxAnswer answer = BoxAnswers.front();
     BoxAnswers.pop_front();
-    return answer;
+    if (answer.WhileShown)
+        answer.WhileShown();
+    return answer.Result;
 }
 
 void TScriptedResponder::RunModal(QDialog* dialog)

@@ -24,7 +24,13 @@ public:
     ~TScriptedResponder() override;
 
     // The answer (a modal result) to the next message box.
-    void AnswerBox(int modalResult) { BoxAnswers.push_back(modalResult); }
+    void AnswerBox(int modalResult) { BoxAnswers.push_back({modalResult, {}}); }
+    // The same, with something that happens while the box is open (a window
+    // closes, a button of another window is pressed) before it is answered.
+    void AnswerBox(int modalResult, std::function<void()> whileShown)
+    {
+        BoxAnswers.push_back({modalResult, std::move(whileShown)});
+    }
     // The script of the next modal dialog; it runs inside the dialog's modal
     // loop and must end the dialog, at once or later from the event loop.
     void AnswerDialog(TDialogScript script) { DialogScripts.push_back(std::move(script)); }
@@ -54,7 +60,11 @@ public:
 private:
     void Unexpected(const QString& what);
 
-    std::deque<int> BoxAnswers;
+    struct TBoxAnswer {
+        int Result;
+        std::function<void()> WhileShown;
+    };
+    std::deque<TBoxAnswer> BoxAnswers;
     std::deque<TDialogScript> DialogScripts;
     std::deque<QString> FileAnswers;
     platform::IModalResponder* Previous = nullptr;

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void compareBlocks_data();
     void compareBlocks();
     void findFirstWritableOutOfRange();
+    void recordsWithoutValueAreNeverWritten();
     void registersOfParameter_data();
     void registersOfParameter();
 };
@@ -217,6 +218,28 @@ void TestBlockPlanning::findFirstWritableOutOfRange()
     QCOMPARE(DetermineWriteRegCount(addresses, 5, 8, true, parameterAt), 1);
     QCOMPARE(DetermineCompareModeRegCount(addresses, 7, 8), 1);
     QCOMPARE(DetermineReadRegCount(drive.Cells, 9, 8), 1);
+}
+
+// Records at 100 to 104, all writable; 101 and 104 hold no value: the
+// download writes 100 alone, then 102-103, and never 101 or 104.
+void TestBlockPlanning::recordsWithoutValueAreNeverWritten()
+{
+    TBufferFixture drive;
+    for (int i = 0; i < 5; ++i)
+        drive.Add(i + 1, 50, quint16(100 + i));
+    auto parameterAt = [&drive](qint16 address) { return drive.ParameterAt(address); };
+    auto hasValue = [](int index) { return index != 1 && index != 4; };
+    const std::vector<qint16> addresses{100, 101, 102, 103, 104};
+    TBlocks blocks;
+    for (int record = 0; record < int(addresses.size());) {
+        const int first = FindFirstParamIndexToWrite(addresses, record, parameterAt, hasValue);
+        if (first >= int(addresses.size()))
+            break;
+        const int count = DetermineWriteRegCount(addresses, first, 8, true, parameterAt, hasValue);
+        blocks.append({first, count});
+        record = first + count;
+    }
+    QCOMPARE(blocks, (TBlocks{{0, 1}, {2, 2}}));
 }
 
 void TestBlockPlanning::registersOfParameter_data()

@@ -7,11 +7,13 @@
 #include "Clock.h"
 #include "FaultLogRows.h"
 #include "HtmlReport.h"
+#include "Parameter.h"
 #include "ParameterData.h"
 #include "ParameterSetFile.h"
 #include "ReportGolden.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -34,6 +36,19 @@ QStringList TableRows(const QByteArray& bytes)
 QStringList TableRows(const THtmlReport& report)
 {
     return TableRows(report.Bytes());
+}
+
+// A record of a saved set with the value a comparison found for it.
+ReadIniParameterUpdates CompareRecord(const char* name, qint16 address, qint16 file, qint16 compare,
+                                      bool hasValue = true)
+{
+    ReadIniParameterUpdates r;
+    r.Name = QString::fromLatin1(name);
+    r.ModbusAddress = address;
+    r.FileValue = file;
+    r.CompareValue = compare;
+    r.HasValue = hasValue;
+    return r;
 }
 
 } // namespace
@@ -223,14 +238,7 @@ private Q_SLOTS:
         QFETCH(QStringList, browserRows);
         // The file's records with the values the comparison read: a text whose
         // third register differs is listed once; equal records are not.
-        auto record = [](const char* name, qint16 address, qint16 file, qint16 compare) {
-            ReadIniParameterUpdates r;
-            r.Name = QString::fromLatin1(name);
-            r.ModbusAddress = address;
-            r.FileValue = file;
-            r.CompareValue = compare;
-            return r;
-        };
+        auto record = [](auto... fields) { return CompareRecord(fields...); };
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
             record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
@@ -254,6 +262,67 @@ private Q_SLOTS:
         THtmlReport empty(ReportPath(QStringLiteral("empty.html")), Created);
         WriteCompareFileReportBody(empty, *Drive, records, 0, target, 0);
         QVERIFY(TableRows(empty).isEmpty());
+    }
+
+    // Records in an order where a text or time parameter's registers are not
+    // the records after it (the advanced store writes alphabetically): each
+    // record after it is compared on its own, and a record without a value is
+    // never taken for equal.
+    void compareFileReportWithoutJoinedRecords()
+    {
+        auto record = [](auto... fields) { return CompareRecord(fields...); };
+        const std::vector<ReadIniParameterUpdates> records{
+            record("Motor name", 101, 18520, 18520), record("Stop mode", 202, 1, 0),
+            record("Frequency", 201, 6000, 0),       record("Shift", 304, 30720, 30720),
+            record("Model power", 402, 74, 73),      record("Read-only speed", 401, -1, 0, false),
+            record("Spare", 120, -1, -1, false)};
+        THtmlReport report(ReportPath(QStringLiteral("unjoined.html")), Created);
+        WriteCompareFileReportBody(report, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
+        QCOMPARE(TableRows(report),
+                 (QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Ramp <TD>Coast </TD></TR>"),
+                              QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>Timeout </TD></TR>"),
+                              QStringLiteral("  <TR><TD>402 <TD>Model power <TD>7.4 <TD>7.3 </TD></TR>"),
+                              QStringLiteral("  <TR><TD>401 <TD>Read-only speed <TD>No value in the file <TD>0 </TD></TR>"),
+                              QStringLiteral("  <TR><TD>120 <TD>Spare <TD>No value in the file <TD>Does not exist </TD></TR>")}));
+    }
+
+    // The same in the buffer walk of the factory-default comparison: a time
+    // parameter whose second cell is of another type takes its own cell only.
+    void compareDefaultReportWithoutJoinedCells()
+    {
+        TPARAMETER_DATA* second = Drive->Cell(Drive->FindParameterByNumber(11));
+        QVERIFY(second);
+        const qint16 type = second->Parameter->Type;
+        // The definition is the workspace store's cached one: put it back.
+        const auto restore = qScopeGuard([&] { second->Parameter->Type = type; });
+        second->Parameter->Type = 50;
+        second->InGroup = true;
+        second->Value = second->Parameter->Default + 1;
+        THtmlReport report(ReportPath(QStringLiteral("unjoined_defaults.html")), Created);
+        WriteCompareDefaultReportBody(report, *Drive, 0);
+        QStringList listed;
+        for (const QString& row : TableRows(report))
+            listed << row.section(QLatin1String("<TD>"), 1, 1).trimmed();
+        QVERIFY2(listed.contains(QStringLiteral("305")), qPrintable(listed.join(u',')));
+    }
+
+    // Reports are Windows-1252 with the code page declared; a character it
+    // cannot hold is a numeric character reference. A browser reads all back.
+    void reportTextInItsCodePage()
+    {
+        const QString name = QStringLiteral("Pump 40\u00b0C \u00fc \u20ac \u03a9 ") + QString::fromUcs4(U"\U0001D11E");
+        Drive->Device->Name = name;
+        const QString path = ReportPath(QStringLiteral("code_page.html"));
+        QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        const QByteArray bytes = FileBytes(path);
+        QVERIFY(bytes.contains("  <head>\r\n  <meta charset=\"windows-1252\">\r\n"));
+        QVERIFY(bytes.contains("<TD>Pump 40\xB0" "C \xFC \x80 &#937; &#119070; </TD>"));
+        QString dom;
+        QStringList rows;
+        ReadInBrowser(path, &dom, &rows);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(rows.contains(QStringLiteral("Drive Name: | ") + name), qPrintable(rows.join(u'\n')));
     }
 
     void faultLogReportBody()

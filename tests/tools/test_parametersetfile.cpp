@@ -60,6 +60,8 @@ private Q_SLOTS:
     void writtenFilesReadBack();
     void reader_data();
     void reader();
+    void recordWithoutValue_data();
+    void recordWithoutValue();
     void lineBreaksInTextsStayInTheirValue();
 };
 
@@ -190,6 +192,30 @@ void TestParameterSetFile::lineBreaksInTextsStayInTheirValue()
     QCOMPARE(file.Outcome, TParameterSetFile::Read);
     QCOMPARE(file.Records.size(), size_t(1));
     QCOMPARE(file.Records[0].Name, QStringLiteral("A B"));
+}
+
+// Only a VALUE that is a decimal integer is a value: anything else is never
+// written into a drive or buffer, however it reads as a number.
+void TestParameterSetFile::recordWithoutValue_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("hasValue");
+    QTest::newRow("VALUE=65535") << "VALUE=65535\r\n" << true;
+    QTest::newRow("VALUE=-1") << "VALUE=-1\r\n" << true;
+    QTest::newRow("no VALUE line") << "" << false;
+    QTest::newRow("empty VALUE") << "VALUE=\r\n" << false;
+    QTest::newRow("VALUE not a number") << "VALUE=12x\r\n" << false;
+    QTest::newRow("VALUE beyond 32 bits") << "VALUE=99999999999\r\n" << false;
+}
+
+void TestParameterSetFile::recordWithoutValue()
+{
+    QFETCH(QString, section);
+    QFETCH(bool, hasValue);
+    const TParameterSetFile file = ParseParameterSetFile(
+        Utf16("[DriveProperties]\r\n[PARAMETER_0]\r\nNAME=S\r\nMODBUS=101\r\n") + Utf16(section.toLatin1().constData()));
+    QCOMPARE(file.Records.size(), size_t(1));
+    QCOMPARE(file.Records[0].HasValue, hasValue);
 }
 
 QTEST_GUILESS_MAIN(TestParameterSetFile)

@@ -4,6 +4,7 @@
 // conflict lists), the store -> file -> recall round trip against a
 // hand-written file, the recall's DPF switch and the comparisons' first steps.
 #include "../app/AppFixture.h"
+#include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "ComPortRegistry.h"
 #include "DesktopShow.h"
@@ -14,6 +15,7 @@
 #include "PlainToolTip.h"
 #include "SerialPort.h"
 #include "SimulatedDriveLine.h"
+#include "FileBytes.h"
 #include "TextConstants.h"
 
 #include <QAccessible>
@@ -71,80 +73,42 @@ QString ErrorText(int code)
 
 } // namespace
 
-// The program's windows, the simulated line with the test drive at node 5
-// and the communication interface on it.
-class TSetFixture {
+// What every fixture below does with the dialog on the test drive.
+class TDialogDriver {
 public:
-    TSetFixture()
+    // The fixture's program windows, made after this part of it.
+    explicit TDialogDriver(TAppFixture& app) : Host(app) {}
+    TDialogDriver(const TDialogDriver&) = delete;
+    TDialogDriver& operator=(const TDialogDriver&) = delete;
+
+    // The drive Pump1 at node 5 of the test DPF, online, and the dialog.
+    void AddDrive()
     {
         for (const char* name : {"PS200.dpf", "PS200P.dpf"})
             QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
-                        App.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
-        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
-        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-        Comm->SetComPort(1);
-        CommunicationInterface = Comm.get();
-        // The line has no echo: each probe waits out its time-out, so they
-        // get a short one.
-        Comm->SetTimeoutMs(100);
-        Comm->OpenPort();
-        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
-        Q_ASSERT(probed);
-        Q_UNUSED(probed);
-        // Every drive answers: a long time-out keeps a loaded machine from
-        // sending a request twice.
-        Comm->SetTimeoutMs(1000);
-        Comm->Timer1->stop();
+                        Host.Folder.Path(QStringLiteral("DPF/") + QLatin1String(name)));
         ProjectDB->Online = true;
-        ProjectDB->WorkspaceFileName = App.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
-        Drive = App.AddDrive(QStringLiteral("Pump1"), Node, Dpf(QStringLiteral("PS200.dpf")));
+        ProjectDB->WorkspaceFileName = Host.Folder.Path(QStringLiteral("Workspace/plant.north.qws"));
+        Drive = Host.AddDrive(QStringLiteral("Pump1"), Node, Dpf(QStringLiteral("PS200.dpf")));
         Dialog = ParameterSetStoreRecallInterface;
         Dialog->DateText = [] { return QStringLiteral("12/17/26 10:11:12"); };
-        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
-        Sim.SetRegisters(Node, 201, {0, 8, 9});
-        Sim.Requests.clear();
-        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
-        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
-            ++RepliesSent;
-            ArrivalsAtLastReply = Arrivals;
-        });
-        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
     }
-    ~TSetFixture()
+    void CloseDialog()
     {
         if (Dialog && Dialog->isVisible())
             Dialog->done(platform::mrCancel);
     }
 
-    QString Dpf(const QString& name) const { return App.Folder.Path(QStringLiteral("DPF/") + name); }
-    QString SetPath(const QString& name) const { return App.Folder.Path(QStringLiteral("ParameterSets/") + name); }
-
-    // The frames the drives received since the last call, without their
-    // CRCs (the line takes only frames with a good CRC), in hex.
-    QStringList Frames()
-    {
-        QStringList frames;
-        for (const auto& request : Sim.Requests)
-            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-        Sim.Requests.clear();
-        return frames;
-    }
+    QString Dpf(const QString& name) const { return Host.Folder.Path(QStringLiteral("DPF/") + name); }
+    QString SetPath(const QString& name) const { return Host.Folder.Path(QStringLiteral("ParameterSets/") + name); }
 
     // Sets the mode up and shows the dialog; `script` runs inside its modal
     // loop and must end it. True when the dialog reports Cancelled.
     bool Run(TStoreRecallMode mode, std::function<void()> script)
     {
-        App.Responder->AnswerDialog([script](QDialog*) { script(); });
+        Host.Responder->AnswerDialog([script](QDialog*) { script(); });
         TQuillonDeviceForm::Tools.SetupStoreRecall(Drive, mode);
         return TQuillonDeviceForm::Tools.ShowStoreRecall();
-    }
-
-    // Every request on the line has its reply, and the program's port has
-    // taken bytes after the last of them: a late reply has been dealt with.
-    bool WaitForEveryReply() const
-    {
-        return QTest::qWaitFor(
-            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
     }
 
     bool WaitForTransferEnd() const
@@ -176,16 +140,113 @@ public:
     QString Status() const { return Dialog->StoreRecallStatusBar->currentMessage(); }
     TPARAMETER_DATA* Cell(int address) const { return Drive->Cell(Drive->FindParameterByModbusAddress(qint16(address))); }
 
+    TAppFixture& Host;
+    TQuillonDeviceForm* Drive = nullptr;
+    TParameterSetStoreRecallInterface* Dialog = nullptr;
+};
+
+// The program's windows, the simulated line with the test drive at node 5
+// and the communication interface on it.
+class TSetFixture : public TDialogDriver {
+public:
+    TSetFixture() : TDialogDriver(App)
+    {
+        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
+        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
+        Comm->SetComPort(1);
+        CommunicationInterface = Comm.get();
+        // The line has no echo: each probe waits out its time-out, so they
+        // get a short one.
+        Comm->SetTimeoutMs(100);
+        Comm->OpenPort();
+        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
+        Q_ASSERT(probed);
+        Q_UNUSED(probed);
+        // Every drive answers: a long time-out keeps a loaded machine from
+        // sending a request twice.
+        Comm->SetTimeoutMs(1000);
+        Comm->Timer1->stop();
+        AddDrive();
+        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Sim.SetRegisters(Node, 201, {0, 8, 9});
+        Sim.Requests.clear();
+        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
+        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
+            ++RepliesSent;
+            ArrivalsAtLastReply = Arrivals;
+        });
+        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
+    }
+    ~TSetFixture() { CloseDialog(); }
+
+    // The frames the drives received since the last call, without their
+    // CRCs (the line takes only frames with a good CRC), in hex.
+    QStringList Frames()
+    {
+        QStringList frames;
+        for (const auto& request : Sim.Requests)
+            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+        Sim.Requests.clear();
+        return frames;
+    }
+
+    // Every request on the line has its reply, and the program's port has
+    // taken bytes after the last of them: a late reply has been dealt with.
+    bool WaitForEveryReply() const
+    {
+        return QTest::qWaitFor(
+            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
+    }
+
     TAppFixture App;
     TSimulatedDriveLine Sim;
     std::unique_ptr<TCommunicationInterface> Comm;
     TProgramInterface AppInterface;
-    TQuillonDeviceForm* Drive = nullptr;
     int RequestsSeen = 0;
     int RepliesSent = 0;
     int Arrivals = 0;
     int ArrivalsAtLastReply = 0;
-    TParameterSetStoreRecallInterface* Dialog = nullptr;
+};
+
+// The same drive on the line in memory: a request nobody answers times out
+// as soon as the program is idle, so failures cost no wall time.
+enum class TFault { Timeout, Exception, BadCrc, PortFailure };
+Q_DECLARE_METATYPE(TFault)
+
+class TMemoryFixture : public TToolLineFixture, public TDialogDriver {
+public:
+    TMemoryFixture() : TToolLineFixture(Drives), TDialogDriver(App)
+    {
+        AddDrive();
+        DriveLine->Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        DriveLine->Drives.SetRegisters(Node, 201, {0, 8, 9});
+        DriveLine->Drives.Requests.clear();
+    }
+    ~TMemoryFixture() { CloseDialog(); }
+
+    // Every request to the drive fails this way from now on.
+    void Inject(TFault fault)
+    {
+        TSimulatedDrives::TDrive& drive = DriveLine->Drives.Drive(Node);
+        switch (fault) {
+        case TFault::Timeout: drive.Silent = true; break;
+        case TFault::Exception: drive.ExceptionCode = 4; break;
+        case TFault::BadCrc: drive.CorruptCrcs = -1; break;
+        case TFault::PortFailure: DriveLine->FailWrites = true; break;
+        }
+    }
+    static int ErrorCodeOf(TFault fault)
+    {
+        switch (fault) {
+        case TFault::Timeout: return 65537;
+        case TFault::Exception: return 4;
+        case TFault::BadCrc: return 16;
+        case TFault::PortFailure: return 65536;
+        }
+        return 0;
+    }
+
+    quint16 Register(int address) { return DriveLine->Drives.Register(Node, address); }
 };
 
 class TestParameterSetStoreRecall : public QObject {
@@ -217,6 +278,16 @@ private Q_SLOTS:
     void tabPassesTheListOutOfSight();
     void enterInTheFileNameBox();
     void advancedStoreItemStatesForAScreenReader();
+    void recallFailures_data();
+    void recallFailures();
+    void storeFailures_data();
+    void storeFailures();
+    void recordWithoutValue();
+    void defaultsReportWaitsForTheRead();
+    void reportRetryAfterAFailedWrite_data();
+    void reportRetryAfterAFailedWrite();
+    void recallQuestionOutlivesItsDrive_data();
+    void recallQuestionOutlivesItsDrive();
 };
 
 void TestParameterSetStoreRecall::init()
@@ -390,9 +461,16 @@ void TestParameterSetStoreRecall::transfers_data()
                        "050300670001", "050300680001", "050300690001", "050300c80003"}
         << QStringLiteral("1") + txt::UploadConflicts
         << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4)};
-    QTest::newRow("store: a register in no group fails unlisted")
+    // The store leaves it out of the file: it is listed like any other.
+    QTest::newRow("store: a register in no group is listed too")
         << int(smStore) << QByteArray() << TRefusedRegisters{{203, 2}}
         << QStringList{"050300640006", "050300c80003", "050300c80001", "050300c90001", "050300ca0001"}
+        << QStringLiteral("1") + txt::UploadConflicts
+        << QStringList{QStringLiteral("Spare setting(203): ") + ErrorText(2)};
+    QTest::newRow("report: a register in no group fails unlisted")
+        << int(smParameterSetReport) << QByteArray() << TRefusedRegisters{{203, 2}}
+        << QStringList{"050300640001", "050300650005", "050300c80003", "050300c80001", "050300c90001",
+                       "050300ca0001"}
         << txt::NoUploadConflicts << QStringList{};
     QTest::newRow("advanced store: a failed register is no conflict")
         << int(smAdvancedStore) << QByteArray() << TRefusedRegisters{{106, 2}}
@@ -599,7 +677,7 @@ void TestParameterSetStoreRecall::storeOverwriteAndFailedWrite()
         f.Act(QStringLiteral("plant.north_Pump1.qps"));
     });
     QCOMPARE(r.Boxes.size(), 4);
-    QCOMPARE(r.Boxes[0].Text, txt::OverwriteQuestion + QLatin1Char('\n') + path);
+    QCOMPARE(r.Boxes[0].Text, QStringLiteral("The selected file already exists do you want to overwrite?"));
     QCOMPARE(r.Boxes[0].Caption, QStringLiteral("Warning"));
     QCOMPARE(r.Boxes[0].Buttons, int(platform::mbYesNo));
     QCOMPARE(r.Boxes[1].Caption, QStringLiteral("Error"));
@@ -998,6 +1076,241 @@ void TestParameterSetStoreRecall::advancedStoreItemStatesForAScreenReader()
     QCOMPARE(states, (QStringList{"enabled checkable checked", "enabled checkable checked",
                                   "enabled checkable checked", "enabled checkable checked", "disabled",
                                   "enabled checkable checked"}));
+}
+
+// Every write of a recall fails one way. The drive's own refusal (an
+// exception reply) is listed only for what the user may not skip; a write
+// that got no valid answer is always listed: nobody knows what the register holds.
+void TestParameterSetStoreRecall::recallFailures_data()
+{
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<QStringList>("conflicts");
+    const QString set = QStringLiteral("set.qps");
+    auto all = [](int code) {
+        const QString text = ErrorText(code);
+        return QStringList{QStringLiteral("Acceleration time(102): ") + text,
+                           QStringLiteral("Deceleration time(103): ") + text,
+                           QStringLiteral("Speed reference(101): ") + text, QStringLiteral("Spare setting(203): ") + text};
+    };
+    QTest::newRow("exception") << TFault::Exception
+                               << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4),
+                                              QStringLiteral("Speed reference(101): ") + ErrorText(4)};
+    QTest::newRow("time-out") << TFault::Timeout << all(65537);
+    QTest::newRow("bad CRC") << TFault::BadCrc << all(16);
+    QTest::newRow("port failure") << TFault::PortFailure << all(65536);
+}
+
+void TestParameterSetStoreRecall::recallFailures()
+{
+    QFETCH(TFault, fault);
+    QFETCH(QStringList, conflicts);
+    TMemoryFixture f;
+    // 102 and 103 go as one block; 102 lets a refusal pass, 203 is in no group.
+    f.WriteSet(QStringLiteral("set.qps"),
+               SetFile(Record(0, "Acceleration time", 102, 200) + Record(1, "Deceleration time", 103, 300)
+                       + Record(2, "Speed reference", 101, 600) + Record(3, "Spare setting", 203, 19)));
+    f.Inject(fault);
+    f.App.Responder->AnswerBox(platform::mrOk);   // the end message
+    QStringList shown;
+    QString status;
+    QVERIFY(f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("set.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+        shown = f.Conflicts();
+        status = f.Status();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    QCOMPARE(shown, conflicts);
+    QCOMPARE(status, QString::number(conflicts.size()) + txt::DownloadConflicts);
+    const auto& boxes = f.App.Responder->Boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].Text, txt::RecallPrefix + f.SetPath(QStringLiteral("set.qps")) + txt::RecallWithConflicts
+                                + QString::number(conflicts.size()) + txt::ConflictsSuffix);
+}
+
+// Every read of an online store fails one way: each register is left out of
+// the file and listed, in a group or not, and the file's message counts them.
+void TestParameterSetStoreRecall::storeFailures_data()
+{
+    QTest::addColumn<TFault>("fault");
+    QTest::newRow("exception") << TFault::Exception;
+    QTest::newRow("time-out") << TFault::Timeout;
+    QTest::newRow("bad CRC") << TFault::BadCrc;
+    QTest::newRow("port failure") << TFault::PortFailure;
+}
+
+void TestParameterSetStoreRecall::storeFailures()
+{
+    QFETCH(TFault, fault);
+    TMemoryFixture f;
+    f.Inject(fault);
+    const QString text = ErrorText(TMemoryFixture::ErrorCodeOf(fault));
+    QStringList expected;
+    for (const char* line : {"Speed reference(101): ", "Acceleration time(102): ", "Deceleration time(103): ",
+                             "Drive status(104): ", "Application(105): ", "Motor current(106): ", "Brake test(201): ",
+                             "Service code(202): ", "Spare setting(203): "})
+        expected << QString::fromLatin1(line) + text;
+    const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
+    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    QStringList shown;
+    QString status;
+    bool enabledWhileReading = true;
+    QVERIFY(!f.Run(smStore, [&] {
+        enabledWhileReading = f.Dialog->StoreRecallActionButton->isEnabled();
+        QVERIFY(f.WaitForTransferEnd());
+        shown = f.Conflicts();
+        status = f.Status();
+        QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
+        QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
+    }));
+    QVERIFY(!enabledWhileReading);
+    QCOMPARE(shown, expected);
+    QCOMPARE(status, QStringLiteral("9") + txt::UploadConflicts);
+    QCOMPARE(f.App.Responder->Boxes.last().Text,
+             QStringLiteral("Parameters without conflicts have been written to file:\n") + path
+                 + QStringLiteral("\n9 registers could not be read from the drive and are not in the file."));
+    QCOMPARE(ParseParameterSetFile(FileBytes(path)).Records.size(), size_t(0));
+}
+
+// A record without a VALUE (a file cut short, or edited by hand) is never
+// written: online it is a conflict and the rest is recalled; offline the
+// message names it and its buffer cell keeps its value.
+void TestParameterSetStoreRecall::recordWithoutValue()
+{
+    TMemoryFixture f;
+    const QByteArray bytes = FileBytes(QStringLiteral(QUILLON_FIXTURES "/qps/no_value.qps"));
+    const TParameterSetFile parsed = ParseParameterSetFile(bytes);
+    QCOMPARE(parsed.Records.size(), size_t(4));
+    QCOMPARE(parsed.Records[1].HasValue, false);
+    QCOMPARE(parsed.Records[3].HasValue, false);
+    QCOMPARE(parsed.Records[2].HasValue, true);
+    f.WriteSet(QStringLiteral("cut.qps"), bytes);
+    f.App.Responder->AnswerBox(platform::mrOk);
+    QStringList shown;
+    f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("cut.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+        shown = f.Conflicts();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QCOMPARE(shown, (QStringList{QStringLiteral("Speed reference(101): No value in the file"),
+                                 QStringLiteral("Spare setting(203): No value in the file")}));
+    QStringList frames;
+    for (const auto& request : f.DriveLine->Drives.Requests)
+        frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+    QCOMPARE(frames, (QStringList{"0510006500010200c8", "05100066000102012c"}));
+    QCOMPARE(int(f.Register(101)), 501);
+    QCOMPARE(int(f.Register(203)), 9);
+    QCOMPARE(f.App.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("cut.qps"))
+                                                    + txt::RecallWithConflicts + QStringLiteral("2")
+                                                    + txt::ConflictsSuffix);
+
+    ProjectDB->Online = false;
+    f.App.Responder->AnswerBox(platform::mrOk);
+    QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("cut.qps")); }));
+    QCOMPARE(f.App.Responder->Boxes.last().Text,
+             QStringLiteral("The Selected file has been written to the Local Parameter Buffer\n"
+                            "These records of the file hold no value and were not written:\n"
+                            "Speed reference(101)\nSpare setting(203)"));
+    QCOMPARE(int(f.Cell(101)->Value), 500);   // its default, not 0xFFFF
+    QCOMPARE(int(f.Cell(102)->Value), 200);
+}
+
+// The drive against its factory defaults reads the drive first: until the
+// read has ended, nothing can be reported as a value from the drive.
+void TestParameterSetStoreRecall::defaultsReportWaitsForTheRead()
+{
+    TMemoryFixture f;
+    f.Inject(TFault::Timeout);
+    bool enabledWhileReading = true;
+    bool enabledAfter = false;
+    f.Run(smCompareDriveToDefaultsReport, [&] {
+        enabledWhileReading = f.Dialog->StoreRecallActionButton->isEnabled();
+        QVERIFY(f.Dialog->TransferRunning());
+        QVERIFY(f.WaitForTransferEnd());
+        enabledAfter = f.Dialog->StoreRecallActionButton->isEnabled();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QVERIFY(!enabledWhileReading);
+    QVERIFY(enabledAfter);
+}
+
+// The report step of a comparison whose first write fails: another try
+// writes the same rows, from the same records.
+void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite_data()
+{
+    QTest::addColumn<bool>("toDrive");
+    QTest::newRow("compare to drive") << true;
+    QTest::newRow("compare to PC buffer") << false;
+}
+
+void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite()
+{
+    QFETCH(bool, toDrive);
+    TMemoryFixture f;
+    f.WriteSet(QStringLiteral("cmp.qps"), SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Brake test", 201, 3)));
+    f.Cell(101)->Value = 501;
+    f.Cell(201)->Value = 0;
+    TScriptedResponder& r = *f.App.Responder;
+    r.AnswerDialog([&](QDialog*) {
+        f.Act(QStringLiteral("cmp.qps"));
+        if (toDrive)
+            QTRY_VERIFY(!f.Dialog->isVisible());
+    });
+    r.AnswerDialog([&](QDialog*) {
+        const QString folder = f.Dialog->SelectedFileName;
+        f.Act(QStringLiteral("no folder/r.html"));   // fails: "Cannot open file"
+        QVERIFY(f.Dialog->isVisible());
+        f.Dialog->SelectedFileName = folder;
+        f.Act(QStringLiteral("r.html"));
+    });
+    r.AnswerBox(platform::mrOk);
+    if (toDrive)
+        f.Drive->ToolsCompareParameterSetFiletoDriveItemClick();
+    else
+        f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
+    QVERIFY(r.AllAnswersUsed());
+    QVERIFY(r.Boxes.last().Text.startsWith(QStringLiteral("Cannot open file \n")));
+    const QString report = QString::fromLatin1(FileBytes(f.App.Folder.Path(QStringLiteral("HTMLReports/r.html"))));
+    QVERIFY2(report.contains(QStringLiteral("  <TR><TD>101 <TD>Speed reference <TD>0.01 <TD>5.01 ")), qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("  <TR><TD>201 <TD>Brake test <TD>3 <TD>0 ")));
+    QCOMPARE(f.Dialog->FileRecordCount, 0);   // released once written
+}
+
+// The drive window closes, or the dialog is cancelled, while a question of
+// the recall is open: the answer Yes changes nothing.
+void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive_data()
+{
+    QTest::addColumn<bool>("closeDrive");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("drive window closed, offline") << true << false;
+    QTest::newRow("drive window closed, online") << true << true;
+    QTest::newRow("dialog cancelled, offline") << false << false;
+    QTest::newRow("dialog cancelled, online") << false << true;
+}
+
+void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive()
+{
+    QFETCH(bool, closeDrive);
+    QFETCH(bool, online);
+    TMemoryFixture f;
+    ProjectDB->Online = online;
+    // Another revision: the recall asks whether to go on.
+    f.WriteSet(QStringLiteral("rev.qps"), SetFile(Record(0, "Speed reference", 101, 77), 1, 4));
+    QPointer<TQuillonDeviceForm> drive = f.Drive;
+    f.App.Responder->AnswerBox(platform::mrYes, [&] {
+        if (closeDrive)
+            f.Drive->CloseWindow();
+        else
+            QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    });
+    QVERIFY(f.Run(smRecall, [&] { f.Act(QStringLiteral("rev.qps")); }));
+    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(f.DriveLine->Drives.Requests.isEmpty());
+    QVERIFY(!f.Dialog->TransferRunning());
+    if (drive)
+        QCOMPARE(int(f.Cell(101)->Value), 500);
 }
 
 QTEST_MAIN(TestParameterSetStoreRecall)
