@@ -697,6 +697,21 @@ void TDefaultOperateControlPanel::DriveWindowLetGo(TQuillonDeviceForm* form)
     done(platform::mrCancel);
 }
 
+void TDefaultOperateControlPanel::ProgramEnding()
+{
+    ControlPanelTimer->stop();
+    RemoveScanEntries();
+    AttachDrive(nullptr);
+    QueuedClicks.clear();
+    CommandSerial = 0;
+    AwaitedSerial = 0;
+    Open = false;
+    // A close request that still comes (the event loop closes every window
+    // as it ends) is allowed at once and writes nothing.
+    SequenceState = cpsCloseDone;
+    hide();
+}
+
 // --- Results of requester 110 ------------------------------------------------------
 
 void TDefaultOperateControlPanel::OnReadReply(const TRequestIdentity& Request, const qint16* Values)

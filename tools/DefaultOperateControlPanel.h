@@ -85,6 +85,10 @@ public:
     // it is open on a drive it is only raised and stays on that drive.
     void ShowFor(TQuillonDeviceForm* form);
 
+    // The program ends: the window goes as it is, without its closing chain
+    // and without its message, and sends nothing more.
+    void ProgramEnding();
+
     // --- Fields ----------------------------------------------------------
     // The polled cells, in polling order; empty (no value) outside running.
     std::optional<std::vector<TPARAMETER_DATA*>> PollList;

@@ -191,6 +191,8 @@ private Q_SLOTS:
     void driveWindowGoesWhileRunning();
     void reopeningOnADriveWithoutScaleItems();
     void viewFaultLog();
+    void programEndsWithTheWindowOpen_data();
+    void programEndsWithTheWindowOpen();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -761,6 +763,58 @@ void TestDefaultOperateControlPanel::viewFaultLog()
     // Polling goes on meanwhile.
     QVERIFY(f.Panel->ControlPanelTimer->isActive());
     QVERIFY(f.Comm->PollingList().Count() > 0);
+}
+
+void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("fileExit");
+    QTest::newRow("File > Exit, CL_WRITE items") << QString() << true;
+    QTest::newRow("File > Exit, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << true;
+    QTest::newRow("main window closed, CL_WRITE items") << QString() << false;
+    QTest::newRow("main window closed, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << false;
+}
+
+// The program ends as it does for a user: the main window closes, the event
+// loop is asked to end, then the windows are freed. The control center goes
+// without its closing chain: no register read or written, no message, and
+// after File > Exit the port stays closed.
+void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, fileExit);
+    TPanelFixture f(fixture);
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    f.App.Responder->Boxes.clear();
+
+    qsizetype from = 0;
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, QuillonMainForm, [&f, &from, fileExit] {
+        from = f.Sim.Requests.size();
+        if (fileExit)
+            QuillonMainForm->FileExitItem->trigger();
+        else
+            QuillonMainForm->close();
+    });
+    // Only a guard against a program that never ends.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+    guard.start(Patience);
+    QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(guard.isActive());
+    f.App.Windows.reset();
+    f.Panel = nullptr;
+    // Whatever was still on its way has reached the drive.
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
+
+    QCOMPARE(f.ChainFrames(from), QStringList{});
+    QCOMPARE(f.BoxTexts(), QStringList{});
+    QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(0x0013));
+    if (fileExit)
+        QVERIFY(!f.Comm->IsPortOpen());
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
