@@ -116,6 +116,7 @@ quint16 OperateWriteValue(quint16 Value, quint16 Mask, quint16 Bits, bool Invert
 TDefaultOperateControlPanel::TDefaultOperateControlPanel(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("DefaultOperateControlPanel"));
+    EscapeCloses = false;
     setWindowTitle(QStringLiteral("Control Panel"));
     resize(486, 556);
     CreateComponents();

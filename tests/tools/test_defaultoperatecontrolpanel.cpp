@@ -193,6 +193,7 @@ private Q_SLOTS:
     void viewFaultLog();
     void programEndsWithTheWindowOpen_data();
     void programEndsWithTheWindowOpen();
+    void escapeDoesNotClose();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -815,6 +816,29 @@ void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen()
     QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(0x0013));
     if (fileExit)
         QVERIFY(!f.Comm->IsPortOpen());
+}
+
+// A stray Escape (here in the External Freq 1 box) must not run the closing
+// chain, which stops the drive; the close box still does.
+void TestDefaultOperateControlPanel::escapeDoesNotClose()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    f.TakePCControl();
+    QVERIFY(f.Panel->FREQ1EditBox->isEnabled());
+    const qsizetype from = f.Sim.Requests.size();
+    QTest::keyClick(f.Panel->FREQ1EditBox, Qt::Key_Escape);
+    QTest::keyClick(f.Panel, Qt::Key_Escape);
+    QVERIFY(f.Panel->isVisible());
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.ChainFrames(from), QStringList{});
+
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+    QCOMPARE(f.ChainFrames(from),
+             (QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)}));
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
