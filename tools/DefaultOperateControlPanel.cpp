@@ -374,6 +374,7 @@ void TDefaultOperateControlPanel::FormShow()
         binding->Control->setVisible(false);
         binding->Control->setEnabled(false);
     }
+    ShowNeutral();
     if (DeviceForm && DeviceForm->DPFDefinition && DeviceForm->DPFDefinition->Operate) {
         for (const auto& item : DeviceForm->DPFDefinition->Operate->Controls)
             BindOperateItem(*item);
@@ -798,6 +799,21 @@ void TDefaultOperateControlPanel::PaintLamp(int slot, bool lit)
     pal.setColor(QPalette::Window, colour);
     lamp->setPalette(pal);
     lamp->setAccessibleDescription(colour == ButtonFace() ? QStringLiteral("Off") : QStringLiteral("On"));
+}
+
+// Lamps off, bars empty, value boxes blank: nothing of an earlier opening
+// (another drive's state) shows before this drive's first tick, nor after an
+// opening that fails.
+void TDefaultOperateControlPanel::ShowNeutral()
+{
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (RoleOf(slot) == TRole::Lamp)
+            PaintLamp(slot, false);
+    const double empty = 0.0;
+    for (TBarGraph* bar : {OutputFreqBarGraph, CommandFreqBarGraph, OutputCurrentBarGraph})
+        bar->UpdateDynData(&empty);
+    FREQ1EditBox->clear();
+    FREQ2EditBox->clear();
 }
 
 void TDefaultOperateControlPanel::ControlPanelTimerTimer()

@@ -204,6 +204,7 @@ private:
     void QueueOrRun(std::function<void()> click);
     void ShowCommError(quint16 Address, int ErrorCode);
     void PaintLamp(int slot, bool lit);
+    void ShowNeutral();
     int LanguageSlot() const;
 
     quint16 Node = 0;

@@ -194,6 +194,7 @@ private Q_SLOTS:
     void programEndsWithTheWindowOpen_data();
     void programEndsWithTheWindowOpen();
     void escapeDoesNotClose();
+    void everyOpeningStartsNeutral();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -839,6 +840,50 @@ void TestDefaultOperateControlPanel::escapeDoesNotClose()
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
     QCOMPARE(f.ChainFrames(from),
              (QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)}));
+}
+
+// The second opening, on a drive that does not answer, shows nothing of the
+// first drive: not before its first tick, nor after its opening failed.
+void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}});
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    f.Cell(50)->Value = 0x0121;   // PC control, external 2, forward
+    f.Cell(50)->Status = 0;
+    f.Cell(12)->Value = 4250;
+    f.Cell(12)->Status = 0;
+    p->RefreshValueBoxes = true;
+    p->ControlPanelTimerTimer();
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), Lime());
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), Blue());
+    QCOMPARE(p->OutputFreqBarGraph->Value(), 42.5);
+    QVERIFY(!p->FREQ1EditBox->text().isEmpty());
+    f.App.Responder->AnswerBox(platform::mrOk);
+    p->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+
+    TQuillonDeviceForm* silent = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
+    f.Sim.Drive(6).Silent = true;
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.App.Responder->AnswerBox(platform::mrOk);
+    const auto neutral = [p] {
+        for (QFrame* lamp : {p->FWDStatusIndicator, p->FEXT2StatusIndicator, p->PCControlStatusIndicator,
+                             p->DriveControlStatusIndicator, p->StopStatusIndicator, p->FaultStatusIndicator})
+            QCOMPARE(TDefaultOperateControlPanel::LampColour(lamp), Face());
+        for (TBarGraph* bar : {p->OutputFreqBarGraph, p->CommandFreqBarGraph, p->OutputCurrentBarGraph})
+            QCOMPARE(bar->Value(), 0.0);
+        QCOMPARE(p->FREQ1EditBox->text(), QString());
+        QCOMPARE(p->FREQ2EditBox->text(), QString());
+    };
+    p->ShowFor(silent);
+    QCOMPARE(p->SequenceState, int(cpsReadMaxFreq));
+    neutral();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+    QCOMPARE(p->SequenceState, int(cpsInitFailed));
+    neutral();
+    QCOMPARE(f.BoxTexts(), (QStringList{txt::ControlCenterStopNotice, InitFailed, txt::ControlCenterStopNotice}));
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
