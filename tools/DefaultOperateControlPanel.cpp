@@ -284,6 +284,20 @@ void TDefaultOperateControlPanel::CreateComponents()
     ControlPanelStatusBar->setObjectName(QStringLiteral("ControlPanelStatusBar"));
     ControlPanelStatusBar->setAccessibleName(QStringLiteral("Communication status"));
     ControlPanelStatusBar->setSizeGripEnabled(false);
+    ControlPanelStatusText = new QLabel(ControlPanelStatusBar);
+    ControlPanelStatusText->setObjectName(QStringLiteral("ControlPanelStatusText"));
+    ControlPanelStatusText->setTextFormat(Qt::PlainText);
+    // A long text does not widen the window; its tool tip holds it whole.
+    ControlPanelStatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ControlPanelStatusBar->addWidget(ControlPanelStatusText, 1);
+    CommandPendingLabel = new QLabel(ControlPanelStatusBar);
+    CommandPendingLabel->setObjectName(QStringLiteral("CommandPendingLabel"));
+    CommandPendingLabel->setTextFormat(Qt::PlainText);
+    QFont bold = CommandPendingLabel->font();
+    bold.setBold(true);
+    CommandPendingLabel->setFont(bold);
+    CommandPendingLabel->setVisible(false);
+    ControlPanelStatusBar->addPermanentWidget(CommandPendingLabel);
     root->addWidget(ControlPanelStatusBar);
 }
 
@@ -360,12 +374,9 @@ void TDefaultOperateControlPanel::FormShow()
     RegisterRequester();
     CentreOnScreen();
     UnbindAll();
-    CommandSlot = -1;
-    CommandSerial = 0;
-    AwaitedSerial = 0;
-    QueuedClicks.clear();
+    ForgetRequests();
     StatusMessageTicks = 0;
-    ControlPanelStatusBar->clearMessage();
+    SetStatusText(QString());
     Node = DeviceForm && DeviceForm->Device ? quint16(DeviceForm->Device->NodeAddress) : quint16(0);
     const QString name = DeviceForm && DeviceForm->Device ? DeviceForm->Device->Name : QString();
     setWindowTitle(QStringLiteral("Control Panel - ") + name + QStringLiteral(" (Node ") + QString::number(Node) +
@@ -661,15 +672,23 @@ void TDefaultOperateControlPanel::FormClose()
     RemoveScanEntries();
     PollList.reset();
     UnbindAll();
-    CommandSlot = -1;
-    CommandSerial = 0;
-    AwaitedSerial = 0;
-    QueuedClicks.clear();
+    ForgetRequests();
     if (!Open)
         return;
     Open = false;
     platform::MessageBox(txt::ControlCenterStopNotice, txt::Information, platform::TMsgIcon::Information,
                          platform::mbOK);
+}
+
+// The results of the requests still out no longer drive anything, and the
+// clicks that waited are not sent.
+void TDefaultOperateControlPanel::ForgetRequests()
+{
+    CommandSlot = -1;
+    CommandSerial = 0;
+    AwaitedSerial = 0;
+    QueuedClicks.clear();
+    ShowCommandState();
 }
 
 // The drive window closes or frees its buffer: the window lets go of its
@@ -694,6 +713,7 @@ void TDefaultOperateControlPanel::DriveWindowLetGo(TQuillonDeviceForm* form)
                 binding->Unbind();
     AttachDrive(nullptr);
     QueuedClicks.clear();
+    ShowCommandState();
     if (!Open || SequenceState == cpsCloseWriteRead || SequenceState == cpsCloseWriteWrite)
         return;
     done(platform::mrCancel);
@@ -704,9 +724,7 @@ void TDefaultOperateControlPanel::ProgramEnding()
     ControlPanelTimer->stop();
     RemoveScanEntries();
     AttachDrive(nullptr);
-    QueuedClicks.clear();
-    CommandSerial = 0;
-    AwaitedSerial = 0;
+    ForgetRequests();
     Open = false;
     // A close request that still comes (the event loop closes every window
     // as it ends) is allowed at once and writes nothing.
@@ -761,6 +779,9 @@ void TDefaultOperateControlPanel::OnError(const TRequestIdentity& Request, int E
     if (CommandSerial != 0 && Request.Serial == CommandSerial) {
         CommandSerial = 0;
         ShowCommError(Request.Address, ErrorCode);
+        // The clicks behind it were meant for the state the user saw then;
+        // sent now, seconds later, the drive would act on them unasked.
+        QueuedClicks.clear();
         EndCommandChain();
         return;
     }
@@ -780,8 +801,29 @@ void TDefaultOperateControlPanel::ShowCommError(quint16 Address, int ErrorCode)
             }
         }
     }
-    ControlPanelStatusBar->showMessage(text);
+    SetStatusText(text);
     StatusMessageTicks = 2;
+}
+
+void TDefaultOperateControlPanel::SetStatusText(const QString& text)
+{
+    ControlPanelStatusText->setText(text);
+    ControlPanelStatusText->setToolTip(text);
+}
+
+// While a command's write is out the status bar says so, with the clicks
+// that wait behind it.
+void TDefaultOperateControlPanel::ShowCommandState()
+{
+    const bool pending = CommandSerial != 0;
+    QString text;
+    if (pending) {
+        text = QStringLiteral("Command pending");
+        if (!QueuedClicks.empty())
+            text += QStringLiteral(", %1 more waiting").arg(QueuedClicks.size());
+    }
+    CommandPendingLabel->setText(text);
+    CommandPendingLabel->setVisible(pending);
 }
 
 // --- Running: painting ----------------------------------------------------------------
@@ -854,7 +896,7 @@ void TDefaultOperateControlPanel::ControlPanelTimerTimer()
     if (StatusMessageTicks > 0)
         --StatusMessageTicks;
     else
-        ControlPanelStatusBar->clearMessage();
+        SetStatusText(QString());
     RefreshValueBoxes = false;
     UpdateControlEnables();
 }
@@ -909,11 +951,12 @@ void TDefaultOperateControlPanel::QueueOrRun(std::function<void()> click)
     if (CommandSerial != 0) {
         if (int(QueuedClicks.size()) < MaxQueuedClicks)
             QueuedClicks.push_back(std::move(click));
-        return;
+    } else {
+        click();
+        if (CommandSerial == 0)
+            CommandSlot = -1;
     }
-    click();
-    if (CommandSerial == 0)
-        CommandSlot = -1;
+    ShowCommandState();
 }
 
 void TDefaultOperateControlPanel::GeneralCommandButtonClick(QObject* Sender)
@@ -1011,6 +1054,7 @@ void TDefaultOperateControlPanel::EndCommandChain()
     }
     if (CommandSerial == 0)
         CommandSlot = -1;
+    ShowCommandState();
 }
 
 void TDefaultOperateControlPanel::ViewFaultLogButtonClick()

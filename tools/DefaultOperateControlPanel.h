@@ -18,6 +18,7 @@
 
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -174,6 +175,10 @@ public:
     TBarGraph* CommandFreqBarGraph = nullptr;
     TBarGraph* OutputCurrentBarGraph = nullptr;
     QStatusBar* ControlPanelStatusBar = nullptr;
+    // The status bar's texts, as labels so that screen readers find them:
+    // the communication error, and whether a command waits for its reply.
+    QLabel* ControlPanelStatusText = nullptr;
+    QLabel* CommandPendingLabel = nullptr;
     QTimer* ControlPanelTimer = nullptr;
 
 protected:
@@ -203,6 +208,9 @@ private:
     void EndCommandChain();
     void QueueOrRun(std::function<void()> click);
     void ShowCommError(quint16 Address, int ErrorCode);
+    void SetStatusText(const QString& text);
+    void ShowCommandState();
+    void ForgetRequests();
     void PaintLamp(int slot, bool lit);
     void ShowNeutral();
     int LanguageSlot() const;

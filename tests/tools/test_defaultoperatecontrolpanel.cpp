@@ -13,7 +13,9 @@
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QGroupBox>
 #include <QTimer>
 #include <QLineEdit>
@@ -195,6 +197,8 @@ private Q_SLOTS:
     void programEndsWithTheWindowOpen();
     void escapeDoesNotClose();
     void everyOpeningStartsNeutral();
+    void failedCommandDropsTheClicksBehindIt_data();
+    void failedCommandDropsTheClicksBehindIt();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -557,15 +561,22 @@ void TestDefaultOperateControlPanel::valueBoxesAndStatusBar()
     p->OnError(request, ceTimeout, QString());
     const QString shown = QStringLiteral("Error Reading or Writing ") + LangText(f.Cell(50)->Parameter->Name) +
                           QStringLiteral(": ") + TCommunicationInterface::GetErrorText(ceTimeout);
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    QCOMPARE(p->ControlPanelStatusText->text(), shown);
+    // A screen reader finds the text among the status bar's parts.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(p->ControlPanelStatusBar);
+    QVERIFY(bar);
+    QStringList read;
+    for (int k = 0; k < bar->childCount(); ++k)
+        read << bar->child(k)->text(QAccessible::Name);
+    QVERIFY2(read.contains(shown), qPrintable(read.join(u'|')));
     p->ControlPanelTimerTimer();
     p->ControlPanelTimerTimer();
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    QCOMPARE(p->ControlPanelStatusText->text(), shown);
     p->ControlPanelTimerTimer();
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QString());
+    QCOMPARE(p->ControlPanelStatusText->text(), QString());
     request.Address = 12345;
     p->OnError(request, ceTimeout, QString());
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QStringLiteral("Error Reading or Writing Parameter"));
+    QCOMPARE(p->ControlPanelStatusText->text(), QStringLiteral("Error Reading or Writing Parameter"));
 }
 
 // Quick clicks go out one after another, each built from the value the one
@@ -884,6 +895,63 @@ void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
     QCOMPARE(p->SequenceState, int(cpsInitFailed));
     neutral();
     QCOMPARE(f.BoxTexts(), (QStringList{txt::ControlCenterStopNotice, InitFailed, txt::ControlCenterStopNotice}));
+}
+
+void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("the drive falls silent") << true << int(ceTimeout);
+    QTest::newRow("the drive refuses the command register") << false << int(ceParameterDoesNotExist);
+}
+
+// Three quick clicks while the command write cannot get through: the window
+// shows the command pending at once, only the first write goes out, and when
+// it fails the two clicks behind it are dropped, not sent seconds later.
+void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, errorCode);
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
+    f.OpenRunning();
+    f.TakePCControl();
+    TDefaultOperateControlPanel* p = f.Panel;
+    f.Cell(49)->Value = 0x0013;
+    QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
+    if (silent)
+        f.Sim.Drive(Node).Silent = true;
+    else
+        f.Sim.Drive(Node).RegisterExceptions[RegCommand] = 2;
+    const qsizetype from = f.Sim.Requests.size();
+
+    QTest::mouseClick(p->StopCmdButton, Qt::LeftButton);
+    QVERIFY(p->CommandPendingLabel->isVisibleTo(p));
+    QCOMPARE(p->CommandPendingLabel->text(), QStringLiteral("Command pending"));
+    QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+    QTest::mouseClick(p->REVCmdButton, Qt::LeftButton);
+    QCOMPARE(p->QueuedClickCount(), 2);
+    QCOMPARE(p->CommandPendingLabel->text(), QStringLiteral("Command pending, 2 more waiting"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(p->CommandPendingLabel)->text(QAccessible::Name),
+             QStringLiteral("Command pending, 2 more waiting"));
+
+    f.WaitForCommands();
+    QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
+    QCOMPARE(f.ChainFrames(from), QStringList{Write(RegCommand, 0x0014)});
+    // Shown as any failed command is (a poll may fail alike meanwhile).
+    const QString text = p->ControlPanelStatusText->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Error Reading or Writing ")) &&
+                 text.endsWith(QStringLiteral(": ") + TCommunicationInterface::GetErrorText(errorCode)),
+             qPrintable(text));
+    QCOMPARE(f.Cell(49)->Value, quint16(0x0013));
+
+    // The drive back: the next click goes out, built from the value it holds.
+    f.Sim.Drive(Node).Silent = false;
+    f.Sim.Drive(Node).RegisterExceptions.clear();
+    const qsizetype again = f.Sim.Requests.size();
+    QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+    f.WaitForCommands();
+    QCOMPARE(f.ChainFrames(again), QStringList{Write(RegCommand, 0x0011)});
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
