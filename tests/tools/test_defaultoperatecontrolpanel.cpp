@@ -199,6 +199,8 @@ private Q_SLOTS:
     void everyOpeningStartsNeutral();
     void failedCommandDropsTheClicksBehindIt_data();
     void failedCommandDropsTheClicksBehindIt();
+    void frequencyScaleAboveTheSignedRange_data();
+    void frequencyScaleAboveTheSignedRange();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -952,6 +954,41 @@ void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
     QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
     f.WaitForCommands();
     QCOMPARE(f.ChainFrames(again), QStringList{Write(RegCommand, 0x0011)});
+}
+
+void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange_data()
+{
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("tick");
+    QTest::newRow("60.00 Hz") << 6000 << 60.0 << 10.0;
+    QTest::newRow("327.67 Hz, the last signed value") << 32767 << 327.67 << 20.0;
+    QTest::newRow("400.00 Hz") << 40000 << 400.0 << 20.0;
+}
+
+// The sample drive's maximum frequency (minimum 10.00 Hz) and output
+// frequency (minimum 0) are unsigned: 400.00 Hz is raw 40000.
+void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange()
+{
+    QFETCH(int, raw);
+    QFETCH(double, scale);
+    QFETCH(double, tick);
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, raw}, {RegNomCurrent, 73}});
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    QVERIFY(qFuzzyCompare(p->MaxFreq, scale));
+    for (TBarGraph* bar : {p->OutputFreqBarGraph, p->CommandFreqBarGraph}) {
+        QVERIFY(qFuzzyCompare(bar->BarScaleMax, scale));
+        QCOMPARE(bar->BarTickSpace(), tick);
+        QVERIFY(!TBarGraph::TickValues(bar->BarScaleMax, bar->BarTickSpace()).isEmpty());
+    }
+    // The drive at its maximum frequency fills the bar.
+    f.Cell(12)->Value = quint16(raw);
+    f.Cell(12)->Status = 0;
+    p->ControlPanelTimerTimer();
+    QVERIFY(qFuzzyCompare(p->OutputFreqBarGraph->Value(), scale));
+    QCOMPARE(TBarGraph::Fraction(p->OutputFreqBarGraph->Value(), p->OutputFreqBarGraph->BarScaleMax), 1.0);
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
