@@ -155,6 +155,15 @@ public:
         QVERIFY(Panel->PCControlActive);
     }
 
+    // Running under PC control, the command register holding 0x0013.
+    void OpenForCommands()
+    {
+        Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
+        OpenRunning();
+        TakePCControl();
+        Cell(49)->Value = 0x0013;
+    }
+
     // Waits until the command chain and the clicks queued behind it are done.
     void WaitForCommands()
     {
@@ -586,10 +595,7 @@ void TestDefaultOperateControlPanel::valueBoxesAndStatusBar()
 void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 {
     TPanelFixture f;
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
-    f.OpenRunning();
-    f.TakePCControl();
-    f.Cell(49)->Value = 0x0013;
+    f.OpenForCommands();
     const qsizetype from = f.Sim.Requests.size();
     QTest::mouseClick(f.Panel->StopCmdButton, Qt::LeftButton);
     QTest::mouseClick(f.Panel->FWDCmdButton, Qt::LeftButton);
@@ -605,11 +611,8 @@ void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 void TestDefaultOperateControlPanel::frequencyChains()
 {
     TPanelFixture f;
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
-    f.OpenRunning();
-    f.TakePCControl();
+    f.OpenForCommands();
     TDefaultOperateControlPanel* p = f.Panel;
-    f.Cell(49)->Value = 0x0013;
     p->FREQ1EditBox->setText(QStringLiteral("12.34"));
     p->FREQ2EditBox->setText(QStringLiteral("23.45"));
     p->FEXT1RadioButton->setChecked(true);
@@ -915,11 +918,8 @@ void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
     QFETCH(bool, silent);
     QFETCH(int, errorCode);
     TPanelFixture f;
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
-    f.OpenRunning();
-    f.TakePCControl();
+    f.OpenForCommands();
     TDefaultOperateControlPanel* p = f.Panel;
-    f.Cell(49)->Value = 0x0013;
     QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
     if (silent)
         f.Sim.Drive(Node).Silent = true;
