@@ -88,6 +88,10 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
         if (DefaultOperateControlPanel)
             DefaultOperateControlPanel->ShowFor(form);
     };
+    main->ToolWindows.ProgramEnding = [] {
+        if (DefaultOperateControlPanel)
+            DefaultOperateControlPanel->ProgramEnding();
+    };
     Create(CustomMonitorForm, main)->Host = main->ToolHost;
     main->ToolWindows.ShowParameterMonitor = [] {
         if (CustomMonitorForm)

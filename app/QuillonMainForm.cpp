@@ -258,9 +258,11 @@ void TQuillonMainForm::FormDestroy()
 
 void TQuillonMainForm::closeEvent(QCloseEvent* event)
 {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
+        if (ToolWindows.ProgramEnding)
+            ToolWindows.ProgramEnding();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

@@ -243,6 +243,9 @@ public:
         std::function<void(TQuillonDeviceForm*)> ShowControlCenter;
         // The parameter monitor, modeless.
         std::function<void()> ShowParameterMonitor;
+        // The main window has agreed to close: the program ends, and tool
+        // windows go without their own closing steps.
+        std::function<void()> ProgramEnding;
     };
     TToolWindows ToolWindows;
 

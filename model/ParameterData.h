@@ -12,5 +12,7 @@ public:
     int Status = 0;                   // error code of the last reply, 0 when answered
     int PreviousStatus = 0;           // Status before the last reply
 
+    // The value as a number with the Type's decimals, read as signed when
+    // the parameter's minimum is negative; 0 for Types without a number.
     double GetScaledValue() const;
 };

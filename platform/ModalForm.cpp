@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -103,6 +104,15 @@ void TModalForm::done(int r)
 void TModalForm::reject()
 {
     done(mrCancel);
+}
+
+void TModalForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TModalForm::closeEvent(QCloseEvent* event)

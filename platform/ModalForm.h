@@ -18,6 +18,8 @@ namespace platform {
 //   once the current event has been handled;
 // - Escape, the close box and done() close it too (Escape and the close box
 //   with mrCancel); FormCloseQuery may refuse, FormClose runs once per closing.
+//   A modeless window whose closing acts on the drive or ends its updating
+//   clears EscapeCloses: a stray Escape then does nothing.
 class TModalForm : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +54,9 @@ protected:
     virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    bool EscapeCloses = true;
 
 private:
     void CloseWithResult();

@@ -85,6 +85,7 @@ TQuillonDeviceForm* FormOf(const TDeviceType* device)
 TCustomMonitorForm::TCustomMonitorForm(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("CustomMonitorForm"));
+    EscapeCloses = false;
     resize(366, 451);
 
     CustomMonitorStringGrid = new QTableWidget(this);

@@ -116,6 +116,7 @@ quint16 OperateWriteValue(quint16 Value, quint16 Mask, quint16 Bits, bool Invert
 TDefaultOperateControlPanel::TDefaultOperateControlPanel(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("DefaultOperateControlPanel"));
+    EscapeCloses = false;
     setWindowTitle(QStringLiteral("Control Panel"));
     resize(486, 556);
     CreateComponents();
@@ -283,6 +284,20 @@ void TDefaultOperateControlPanel::CreateComponents()
     ControlPanelStatusBar->setObjectName(QStringLiteral("ControlPanelStatusBar"));
     ControlPanelStatusBar->setAccessibleName(QStringLiteral("Communication status"));
     ControlPanelStatusBar->setSizeGripEnabled(false);
+    ControlPanelStatusText = new QLabel(ControlPanelStatusBar);
+    ControlPanelStatusText->setObjectName(QStringLiteral("ControlPanelStatusText"));
+    ControlPanelStatusText->setTextFormat(Qt::PlainText);
+    // A long text does not widen the window; its tool tip holds it whole.
+    ControlPanelStatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ControlPanelStatusBar->addWidget(ControlPanelStatusText, 1);
+    CommandPendingLabel = new QLabel(ControlPanelStatusBar);
+    CommandPendingLabel->setObjectName(QStringLiteral("CommandPendingLabel"));
+    CommandPendingLabel->setTextFormat(Qt::PlainText);
+    QFont bold = CommandPendingLabel->font();
+    bold.setBold(true);
+    CommandPendingLabel->setFont(bold);
+    CommandPendingLabel->setVisible(false);
+    ControlPanelStatusBar->addPermanentWidget(CommandPendingLabel);
     root->addWidget(ControlPanelStatusBar);
 }
 
@@ -359,12 +374,9 @@ void TDefaultOperateControlPanel::FormShow()
     RegisterRequester();
     CentreOnScreen();
     UnbindAll();
-    CommandSlot = -1;
-    CommandSerial = 0;
-    AwaitedSerial = 0;
-    QueuedClicks.clear();
+    ForgetRequests();
     StatusMessageTicks = 0;
-    ControlPanelStatusBar->clearMessage();
+    SetStatusText(QString());
     Node = DeviceForm && DeviceForm->Device ? quint16(DeviceForm->Device->NodeAddress) : quint16(0);
     const QString name = DeviceForm && DeviceForm->Device ? DeviceForm->Device->Name : QString();
     setWindowTitle(QStringLiteral("Control Panel - ") + name + QStringLiteral(" (Node ") + QString::number(Node) +
@@ -373,6 +385,7 @@ void TDefaultOperateControlPanel::FormShow()
         binding->Control->setVisible(false);
         binding->Control->setEnabled(false);
     }
+    ShowNeutral();
     if (DeviceForm && DeviceForm->DPFDefinition && DeviceForm->DPFDefinition->Operate) {
         for (const auto& item : DeviceForm->DPFDefinition->Operate->Controls)
             BindOperateItem(*item);
@@ -659,15 +672,23 @@ void TDefaultOperateControlPanel::FormClose()
     RemoveScanEntries();
     PollList.reset();
     UnbindAll();
-    CommandSlot = -1;
-    CommandSerial = 0;
-    AwaitedSerial = 0;
-    QueuedClicks.clear();
+    ForgetRequests();
     if (!Open)
         return;
     Open = false;
     platform::MessageBox(txt::ControlCenterStopNotice, txt::Information, platform::TMsgIcon::Information,
                          platform::mbOK);
+}
+
+// The results of the requests still out no longer drive anything, and the
+// clicks that waited are not sent.
+void TDefaultOperateControlPanel::ForgetRequests()
+{
+    CommandSlot = -1;
+    CommandSerial = 0;
+    AwaitedSerial = 0;
+    QueuedClicks.clear();
+    ShowCommandState();
 }
 
 // The drive window closes or frees its buffer: the window lets go of its
@@ -692,9 +713,23 @@ void TDefaultOperateControlPanel::DriveWindowLetGo(TQuillonDeviceForm* form)
                 binding->Unbind();
     AttachDrive(nullptr);
     QueuedClicks.clear();
+    ShowCommandState();
     if (!Open || SequenceState == cpsCloseWriteRead || SequenceState == cpsCloseWriteWrite)
         return;
     done(platform::mrCancel);
+}
+
+void TDefaultOperateControlPanel::ProgramEnding()
+{
+    ControlPanelTimer->stop();
+    RemoveScanEntries();
+    AttachDrive(nullptr);
+    ForgetRequests();
+    Open = false;
+    // A close request that still comes (the event loop closes every window
+    // as it ends) is allowed at once and writes nothing.
+    SequenceState = cpsCloseDone;
+    hide();
 }
 
 // --- Results of requester 110 ------------------------------------------------------
@@ -744,6 +779,9 @@ void TDefaultOperateControlPanel::OnError(const TRequestIdentity& Request, int E
     if (CommandSerial != 0 && Request.Serial == CommandSerial) {
         CommandSerial = 0;
         ShowCommError(Request.Address, ErrorCode);
+        // The clicks behind it were meant for the state the user saw then;
+        // sent now, seconds later, the drive would act on them unasked.
+        QueuedClicks.clear();
         EndCommandChain();
         return;
     }
@@ -763,8 +801,29 @@ void TDefaultOperateControlPanel::ShowCommError(quint16 Address, int ErrorCode)
             }
         }
     }
-    ControlPanelStatusBar->showMessage(text);
+    SetStatusText(text);
     StatusMessageTicks = 2;
+}
+
+void TDefaultOperateControlPanel::SetStatusText(const QString& text)
+{
+    ControlPanelStatusText->setText(text);
+    ControlPanelStatusText->setToolTip(text);
+}
+
+// While a command's write is out the status bar says so, with the clicks
+// that wait behind it.
+void TDefaultOperateControlPanel::ShowCommandState()
+{
+    const bool pending = CommandSerial != 0;
+    QString text;
+    if (pending) {
+        text = QStringLiteral("Command pending");
+        if (!QueuedClicks.empty())
+            text += QStringLiteral(", %1 more waiting").arg(QueuedClicks.size());
+    }
+    CommandPendingLabel->setText(text);
+    CommandPendingLabel->setVisible(pending);
 }
 
 // --- Running: painting ----------------------------------------------------------------
@@ -782,6 +841,21 @@ void TDefaultOperateControlPanel::PaintLamp(int slot, bool lit)
     pal.setColor(QPalette::Window, colour);
     lamp->setPalette(pal);
     lamp->setAccessibleDescription(colour == ButtonFace() ? QStringLiteral("Off") : QStringLiteral("On"));
+}
+
+// Lamps off, bars empty, value boxes blank: nothing of an earlier opening
+// (another drive's state) shows before this drive's first tick, nor after an
+// opening that fails.
+void TDefaultOperateControlPanel::ShowNeutral()
+{
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (RoleOf(slot) == TRole::Lamp)
+            PaintLamp(slot, false);
+    const double empty = 0.0;
+    for (TBarGraph* bar : {OutputFreqBarGraph, CommandFreqBarGraph, OutputCurrentBarGraph})
+        bar->UpdateDynData(&empty);
+    FREQ1EditBox->clear();
+    FREQ2EditBox->clear();
 }
 
 void TDefaultOperateControlPanel::ControlPanelTimerTimer()
@@ -822,7 +896,7 @@ void TDefaultOperateControlPanel::ControlPanelTimerTimer()
     if (StatusMessageTicks > 0)
         --StatusMessageTicks;
     else
-        ControlPanelStatusBar->clearMessage();
+        SetStatusText(QString());
     RefreshValueBoxes = false;
     UpdateControlEnables();
 }
@@ -877,11 +951,12 @@ void TDefaultOperateControlPanel::QueueOrRun(std::function<void()> click)
     if (CommandSerial != 0) {
         if (int(QueuedClicks.size()) < MaxQueuedClicks)
             QueuedClicks.push_back(std::move(click));
-        return;
+    } else {
+        click();
+        if (CommandSerial == 0)
+            CommandSlot = -1;
     }
-    click();
-    if (CommandSerial == 0)
-        CommandSlot = -1;
+    ShowCommandState();
 }
 
 void TDefaultOperateControlPanel::GeneralCommandButtonClick(QObject* Sender)
@@ -979,6 +1054,7 @@ void TDefaultOperateControlPanel::EndCommandChain()
     }
     if (CommandSerial == 0)
         CommandSlot = -1;
+    ShowCommandState();
 }
 
 void TDefaultOperateControlPanel::ViewFaultLogButtonClick()

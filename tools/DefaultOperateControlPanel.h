@@ -18,6 +18,7 @@
 
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -84,6 +85,10 @@ public:
     // Opens the window on a drive window and runs the opening chain. While
     // it is open on a drive it is only raised and stays on that drive.
     void ShowFor(TQuillonDeviceForm* form);
+
+    // The program ends: the window goes as it is, without its closing chain
+    // and without its message, and sends nothing more.
+    void ProgramEnding();
 
     // --- Fields ----------------------------------------------------------
     // The polled cells, in polling order; empty (no value) outside running.
@@ -170,6 +175,10 @@ public:
     TBarGraph* CommandFreqBarGraph = nullptr;
     TBarGraph* OutputCurrentBarGraph = nullptr;
     QStatusBar* ControlPanelStatusBar = nullptr;
+    // The status bar's texts, as labels so that screen readers find them:
+    // the communication error, and whether a command waits for its reply.
+    QLabel* ControlPanelStatusText = nullptr;
+    QLabel* CommandPendingLabel = nullptr;
     QTimer* ControlPanelTimer = nullptr;
 
 protected:
@@ -199,7 +208,11 @@ private:
     void EndCommandChain();
     void QueueOrRun(std::function<void()> click);
     void ShowCommError(quint16 Address, int ErrorCode);
+    void SetStatusText(const QString& text);
+    void ShowCommandState();
+    void ForgetRequests();
     void PaintLamp(int slot, bool lit);
+    void ShowNeutral();
     int LanguageSlot() const;
 
     quint16 Node = 0;

@@ -102,6 +102,7 @@ void ShowDPFHelp(const QString& helpFile, int context, bool documentsToo)
 TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalForm(parent)
 {
     setObjectName(QStringLiteral("ParameterConfigForm"));
+    EscapeCloses = false;
     resize(800, 500);
 
     ParamConfigToolBar = new QToolBar(this);

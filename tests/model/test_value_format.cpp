@@ -212,27 +212,36 @@ private Q_SLOTS:
     void scaledValue_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<int>("minimum");   // as the DPF file gives it
         QTest::addColumn<int>("value");
         QTest::addColumn<double>("scaled");
-        QTest::newRow("type 21 negative") << 21 << 65535 << -0.1;
-        QTest::newRow("type 42") << 42 << 6000 << 60.0;
-        QTest::newRow("type 31") << 31 << 73 << 7.3;
-        QTest::newRow("type 17 as 42") << 17 << 1234 << 12.34;
-        QTest::newRow("type 50 is the signed integer") << 50 << 65535 << -1.0;
-        QTest::newRow("type 3 takes three decimals") << 3 << 7000 << 7.0;
-        QTest::newRow("type 19 nine decimals") << 19 << 1000 << 0.000001;
-        QTest::newRow("type 16") << 16 << 1234 << 0.0;
-        QTest::newRow("type 2") << 2 << 5 << 0.0;
-        QTest::newRow("type 0") << 0 << 5 << 0.0;
-        QTest::newRow("negative type") << -3 << 5 << 0.0;
-        QTest::newRow("type 142") << 142 << 5 << 0.0;
+        QTest::newRow("type 21, negative minimum: signed") << 21 << -100 << 65535 << -0.1;
+        QTest::newRow("type 21, minimum 0: unsigned") << 21 << 0 << 65535 << 6553.5;
+        QTest::newRow("type 42") << 42 << 0 << 6000 << 60.0;
+        QTest::newRow("type 42, 400.00 above the signed range") << 42 << 1000 << 40000 << 400.0;
+        QTest::newRow("type 42, 327.67 the last signed value") << 42 << 0 << 32767 << 327.67;
+        QTest::newRow("type 42, negative minimum: 40000 is negative") << 42 << -1 << 40000 << -255.36;
+        QTest::newRow("type 31") << 31 << 0 << 73 << 7.3;
+        QTest::newRow("type 17 as 42") << 17 << 0 << 1234 << 12.34;
+        QTest::newRow("type 50, negative minimum: the signed integer") << 50 << -32768 << 65535 << -1.0;
+        QTest::newRow("type 50, minimum 0: the unsigned integer") << 50 << 0 << 65535 << 65535.0;
+        QTest::newRow("type 3 takes three decimals") << 3 << 0 << 7000 << 7.0;
+        QTest::newRow("type 19 nine decimals") << 19 << 0 << 1000 << 0.000001;
+        QTest::newRow("type 16") << 16 << -1 << 1234 << 0.0;
+        QTest::newRow("type 2") << 2 << 0 << 5 << 0.0;
+        QTest::newRow("type 0") << 0 << 0 << 5 << 0.0;
+        QTest::newRow("negative type") << -3 << 0 << 5 << 0.0;
+        QTest::newRow("type 142") << 142 << -1 << 5 << 0.0;
     }
     void scaledValue()
     {
         QFETCH(int, type);
+        QFETCH(int, minimum);
         QFETCH(int, value);
         QFETCH(double, scaled);
         PARAMETER p = OfType(type);
+        // Stored as the DPF reader stores it: the low 16 bits.
+        p.Minimum = static_cast<quint16>(minimum);
         TPARAMETER_DATA cell;
         cell.Parameter = &p;
         cell.Value = static_cast<quint16>(value);

@@ -13,7 +13,9 @@
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QGroupBox>
 #include <QTimer>
 #include <QLineEdit>
@@ -153,6 +155,15 @@ public:
         QVERIFY(Panel->PCControlActive);
     }
 
+    // Running under PC control, the command register holding 0x0013.
+    void OpenForCommands()
+    {
+        Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
+        OpenRunning();
+        TakePCControl();
+        Cell(49)->Value = 0x0013;
+    }
+
     // Waits until the command chain and the clicks queued behind it are done.
     void WaitForCommands()
     {
@@ -191,6 +202,14 @@ private Q_SLOTS:
     void driveWindowGoesWhileRunning();
     void reopeningOnADriveWithoutScaleItems();
     void viewFaultLog();
+    void programEndsWithTheWindowOpen_data();
+    void programEndsWithTheWindowOpen();
+    void escapeDoesNotClose();
+    void everyOpeningStartsNeutral();
+    void failedCommandDropsTheClicksBehindIt_data();
+    void failedCommandDropsTheClicksBehindIt();
+    void frequencyScaleAboveTheSignedRange_data();
+    void frequencyScaleAboveTheSignedRange();
 };
 
 void TestDefaultOperateControlPanel::initTestCase()
@@ -553,15 +572,22 @@ void TestDefaultOperateControlPanel::valueBoxesAndStatusBar()
     p->OnError(request, ceTimeout, QString());
     const QString shown = QStringLiteral("Error Reading or Writing ") + LangText(f.Cell(50)->Parameter->Name) +
                           QStringLiteral(": ") + TCommunicationInterface::GetErrorText(ceTimeout);
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    QCOMPARE(p->ControlPanelStatusText->text(), shown);
+    // A screen reader finds the text among the status bar's parts.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(p->ControlPanelStatusBar);
+    QVERIFY(bar);
+    QStringList read;
+    for (int k = 0; k < bar->childCount(); ++k)
+        read << bar->child(k)->text(QAccessible::Name);
+    QVERIFY2(read.contains(shown), qPrintable(read.join(u'|')));
     p->ControlPanelTimerTimer();
     p->ControlPanelTimerTimer();
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), shown);
+    QCOMPARE(p->ControlPanelStatusText->text(), shown);
     p->ControlPanelTimerTimer();
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QString());
+    QCOMPARE(p->ControlPanelStatusText->text(), QString());
     request.Address = 12345;
     p->OnError(request, ceTimeout, QString());
-    QCOMPARE(p->ControlPanelStatusBar->currentMessage(), QStringLiteral("Error Reading or Writing Parameter"));
+    QCOMPARE(p->ControlPanelStatusText->text(), QStringLiteral("Error Reading or Writing Parameter"));
 }
 
 // Quick clicks go out one after another, each built from the value the one
@@ -569,10 +595,7 @@ void TestDefaultOperateControlPanel::valueBoxesAndStatusBar()
 void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 {
     TPanelFixture f;
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
-    f.OpenRunning();
-    f.TakePCControl();
-    f.Cell(49)->Value = 0x0013;
+    f.OpenForCommands();
     const qsizetype from = f.Sim.Requests.size();
     QTest::mouseClick(f.Panel->StopCmdButton, Qt::LeftButton);
     QTest::mouseClick(f.Panel->FWDCmdButton, Qt::LeftButton);
@@ -588,11 +611,8 @@ void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 void TestDefaultOperateControlPanel::frequencyChains()
 {
     TPanelFixture f;
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}, {RegStatus, 0x0020}});
-    f.OpenRunning();
-    f.TakePCControl();
+    f.OpenForCommands();
     TDefaultOperateControlPanel* p = f.Panel;
-    f.Cell(49)->Value = 0x0013;
     p->FREQ1EditBox->setText(QStringLiteral("12.34"));
     p->FREQ2EditBox->setText(QStringLiteral("23.45"));
     p->FEXT1RadioButton->setChecked(true);
@@ -761,6 +781,214 @@ void TestDefaultOperateControlPanel::viewFaultLog()
     // Polling goes on meanwhile.
     QVERIFY(f.Panel->ControlPanelTimer->isActive());
     QVERIFY(f.Comm->PollingList().Count() > 0);
+}
+
+void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("fileExit");
+    QTest::newRow("File > Exit, CL_WRITE items") << QString() << true;
+    QTest::newRow("File > Exit, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << true;
+    QTest::newRow("main window closed, CL_WRITE items") << QString() << false;
+    QTest::newRow("main window closed, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << false;
+}
+
+// The program ends as it does for a user: the main window closes, the event
+// loop is asked to end, then the windows are freed. The control center goes
+// without its closing chain: no register read or written, no message, and
+// after File > Exit the port stays closed.
+void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, fileExit);
+    TPanelFixture f(fixture);
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    f.App.Responder->Boxes.clear();
+
+    qsizetype from = 0;
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, QuillonMainForm, [&f, &from, fileExit] {
+        from = f.Sim.Requests.size();
+        if (fileExit)
+            QuillonMainForm->FileExitItem->trigger();
+        else
+            QuillonMainForm->close();
+    });
+    // Only a guard against a program that never ends.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+    guard.start(Patience);
+    QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(guard.isActive());
+    f.App.Windows.reset();
+    f.Panel = nullptr;
+    // Whatever was still on its way has reached the drive.
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
+
+    QCOMPARE(f.ChainFrames(from), QStringList{});
+    QCOMPARE(f.BoxTexts(), QStringList{});
+    QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(0x0013));
+    if (fileExit)
+        QVERIFY(!f.Comm->IsPortOpen());
+}
+
+// A stray Escape (here in the External Freq 1 box) must not run the closing
+// chain, which stops the drive; the close box still does.
+void TestDefaultOperateControlPanel::escapeDoesNotClose()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
+    f.OpenRunning();
+    f.TakePCControl();
+    QVERIFY(f.Panel->FREQ1EditBox->isEnabled());
+    const qsizetype from = f.Sim.Requests.size();
+    QTest::keyClick(f.Panel->FREQ1EditBox, Qt::Key_Escape);
+    QTest::keyClick(f.Panel, Qt::Key_Escape);
+    QVERIFY(f.Panel->isVisible());
+    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.ChainFrames(from), QStringList{});
+
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Panel->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
+    QCOMPARE(f.ChainFrames(from),
+             (QStringList{Read(RegCommand), Write(RegCommand, 0x0004), Read(RegIni2), Write(RegIni2, 0)}));
+}
+
+// The second opening, on a drive that does not answer, shows nothing of the
+// first drive: not before its first tick, nor after its opening failed.
+void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
+{
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}});
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    f.Cell(50)->Value = 0x0121;   // PC control, external 2, forward
+    f.Cell(50)->Status = 0;
+    f.Cell(12)->Value = 4250;
+    f.Cell(12)->Status = 0;
+    p->RefreshValueBoxes = true;
+    p->ControlPanelTimerTimer();
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), Lime());
+    QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), Blue());
+    QCOMPARE(p->OutputFreqBarGraph->Value(), 42.5);
+    QVERIFY(!p->FREQ1EditBox->text().isEmpty());
+    f.App.Responder->AnswerBox(platform::mrOk);
+    p->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+
+    TQuillonDeviceForm* silent = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
+    f.Sim.Drive(6).Silent = true;
+    f.App.Responder->AnswerBox(platform::mrOk);
+    f.App.Responder->AnswerBox(platform::mrOk);
+    const auto neutral = [p] {
+        for (QFrame* lamp : {p->FWDStatusIndicator, p->FEXT2StatusIndicator, p->PCControlStatusIndicator,
+                             p->DriveControlStatusIndicator, p->StopStatusIndicator, p->FaultStatusIndicator})
+            QCOMPARE(TDefaultOperateControlPanel::LampColour(lamp), Face());
+        for (TBarGraph* bar : {p->OutputFreqBarGraph, p->CommandFreqBarGraph, p->OutputCurrentBarGraph})
+            QCOMPARE(bar->Value(), 0.0);
+        QCOMPARE(p->FREQ1EditBox->text(), QString());
+        QCOMPARE(p->FREQ2EditBox->text(), QString());
+    };
+    p->ShowFor(silent);
+    QCOMPARE(p->SequenceState, int(cpsReadMaxFreq));
+    neutral();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+    QCOMPARE(p->SequenceState, int(cpsInitFailed));
+    neutral();
+    QCOMPARE(f.BoxTexts(), (QStringList{txt::ControlCenterStopNotice, InitFailed, txt::ControlCenterStopNotice}));
+}
+
+void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("the drive falls silent") << true << int(ceTimeout);
+    QTest::newRow("the drive refuses the command register") << false << int(ceParameterDoesNotExist);
+}
+
+// Three quick clicks while the command write cannot get through: the window
+// shows the command pending at once, only the first write goes out, and when
+// it fails the two clicks behind it are dropped, not sent seconds later.
+void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, errorCode);
+    TPanelFixture f;
+    f.OpenForCommands();
+    TDefaultOperateControlPanel* p = f.Panel;
+    QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
+    if (silent)
+        f.Sim.Drive(Node).Silent = true;
+    else
+        f.Sim.Drive(Node).RegisterExceptions[RegCommand] = 2;
+    const qsizetype from = f.Sim.Requests.size();
+
+    QTest::mouseClick(p->StopCmdButton, Qt::LeftButton);
+    QVERIFY(p->CommandPendingLabel->isVisibleTo(p));
+    QCOMPARE(p->CommandPendingLabel->text(), QStringLiteral("Command pending"));
+    QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+    QTest::mouseClick(p->REVCmdButton, Qt::LeftButton);
+    QCOMPARE(p->QueuedClickCount(), 2);
+    QCOMPARE(p->CommandPendingLabel->text(), QStringLiteral("Command pending, 2 more waiting"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(p->CommandPendingLabel)->text(QAccessible::Name),
+             QStringLiteral("Command pending, 2 more waiting"));
+
+    f.WaitForCommands();
+    QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
+    QCOMPARE(f.ChainFrames(from), QStringList{Write(RegCommand, 0x0014)});
+    // Shown as any failed command is (a poll may fail alike meanwhile).
+    const QString text = p->ControlPanelStatusText->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Error Reading or Writing ")) &&
+                 text.endsWith(QStringLiteral(": ") + TCommunicationInterface::GetErrorText(errorCode)),
+             qPrintable(text));
+    QCOMPARE(f.Cell(49)->Value, quint16(0x0013));
+
+    // The drive back: the next click goes out, built from the value it holds.
+    f.Sim.Drive(Node).Silent = false;
+    f.Sim.Drive(Node).RegisterExceptions.clear();
+    const qsizetype again = f.Sim.Requests.size();
+    QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+    f.WaitForCommands();
+    QCOMPARE(f.ChainFrames(again), QStringList{Write(RegCommand, 0x0011)});
+}
+
+void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange_data()
+{
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("tick");
+    QTest::newRow("60.00 Hz") << 6000 << 60.0 << 10.0;
+    QTest::newRow("327.67 Hz, the last signed value") << 32767 << 327.67 << 20.0;
+    QTest::newRow("400.00 Hz") << 40000 << 400.0 << 20.0;
+}
+
+// The sample drive's maximum frequency (minimum 10.00 Hz) and output
+// frequency (minimum 0) are unsigned: 400.00 Hz is raw 40000.
+void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange()
+{
+    QFETCH(int, raw);
+    QFETCH(double, scale);
+    QFETCH(double, tick);
+    TPanelFixture f;
+    f.Set({{RegMaxFreq, raw}, {RegNomCurrent, 73}});
+    f.OpenRunning();
+    TDefaultOperateControlPanel* p = f.Panel;
+    QVERIFY(qFuzzyCompare(p->MaxFreq, scale));
+    for (TBarGraph* bar : {p->OutputFreqBarGraph, p->CommandFreqBarGraph}) {
+        QVERIFY(qFuzzyCompare(bar->BarScaleMax, scale));
+        QCOMPARE(bar->BarTickSpace(), tick);
+        QVERIFY(!TBarGraph::TickValues(bar->BarScaleMax, bar->BarTickSpace()).isEmpty());
+    }
+    // The drive at its maximum frequency fills the bar.
+    f.Cell(12)->Value = quint16(raw);
+    f.Cell(12)->Status = 0;
+    p->ControlPanelTimerTimer();
+    QVERIFY(qFuzzyCompare(p->OutputFreqBarGraph->Value(), scale));
+    QCOMPARE(TBarGraph::Fraction(p->OutputFreqBarGraph->Value(), p->OutputFreqBarGraph->BarScaleMax), 1.0);
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
