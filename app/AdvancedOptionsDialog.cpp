@@ -46,7 +46,8 @@ TAdvancedOptionsDialog::TAdvancedOptionsDialog(QWidget* parent) : platform::TMod
 
 void TAdvancedOptionsDialog::showEvent(QShowEvent* event)
 {
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
     platform::TModalForm::showEvent(event);
 }
 

@@ -96,7 +96,8 @@ TDebugCommunicationForm::TDebugCommunicationForm(QWidget* parent) : platform::TM
 
 void TDebugCommunicationForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
     platform::TModalForm::showEvent(event);
 }
 

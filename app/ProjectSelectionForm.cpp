@@ -87,7 +87,8 @@ TProjectSelectionForm::TProjectSelectionForm(QWidget* parent) : platform::TModal
 
 void TProjectSelectionForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
     platform::TModalForm::showEvent(event);
 }
 

@@ -95,6 +95,17 @@ QString JoinedText(const std::vector<const TPARAMETER_DATA*>& cells, Raw raw)
     return text;
 }
 
+// The error of the first cell whose last read from the drive failed, or 0: such
+// a value was never read, and no comparison may take the buffer's old value
+// for the drive's.
+int FailedReadStatus(const std::vector<const TPARAMETER_DATA*>& cells)
+{
+    for (const TPARAMETER_DATA* cell : cells)
+        if (cell && cell->Status != 0)
+            return cell->Status;
+    return 0;
+}
+
 QString Cells(std::initializer_list<QString> values)
 {
     QString row = QStringLiteral("  <TR>");
@@ -378,15 +389,19 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
             value = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
             fallback = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Default; });
         } else {
+            cells.assign(1, cell);
             value = p.FormatValue(cell->Value, LanguageSlot);
             fallback = p.FormatValue(p.Default, LanguageSlot);
         }
+        const int failed = FailedReadStatus(cells);
+        if (failed != 0)
+            value = GetErrorText(failed);
         const QString number = QString::number(p.ModbusAddress);
         if (p.ModelDependent) {
             Report.Line(QStringLiteral("  <TR><TD>") + number + QStringLiteral(" <TD>") + Name(p, LanguageSlot)
                         + QStringLiteral(" <TD>") + THtmlReport::Text(value)
                         + QStringLiteral(" <TD> <font color=\"RED\"> Model Dependent </font> </TD></TR>"));
-        } else if (cell->Value != p.Default) {
+        } else if (failed != 0 || cell->Value != p.Default) {
             // Only the parameter's own register is compared.
             Report.Line(Cells({number, Name(p, LanguageSlot), THtmlReport::Text(value), THtmlReport::Text(fallback)}));
         }
@@ -471,8 +486,17 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
                 compareText = p.FormatValue(quint16(record.CompareValue), LanguageSlot);
             }
         }
-        if (toDrive && differs && first && first->Status != 0)
-            compareText = GetErrorText(first->Status);
+        if (toDrive && first) {
+            // A register whose read failed holds no value from the drive: the
+            // record is listed with the error, whatever its old value was.
+            std::vector<const TPARAMETER_DATA*> read;
+            for (int k = 0; k < used; ++k)
+                read.push_back(cellOf(Records[size_t(i + k)]));
+            if (const int failed = FailedReadStatus(read)) {
+                differs = true;
+                compareText = GetErrorText(failed);
+            }
+        }
         if (differs) {
             const QString number = QString::number(record.ModbusAddress);
             if (toDrive) {

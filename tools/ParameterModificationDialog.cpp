@@ -199,7 +199,9 @@ TParameterModificationDialog::TParameterModificationDialog(QWidget* parent) : pl
 void TParameterModificationDialog::showEvent(QShowEvent* event)
 {
     platform::TModalForm::showEvent(event);
-    FormShow();
+    // The desktop showing the editor again keeps what the user typed.
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 const PARAMETER& TParameterModificationDialog::EditedParameter() const

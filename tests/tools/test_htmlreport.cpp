@@ -286,6 +286,27 @@ private Q_SLOTS:
                               QStringLiteral("  <TR><TD>120 <TD>Spare <TD>No value in the file <TD>Does not exist </TD></TR>")}));
     }
 
+    // A register whose read from the drive failed is listed with the read's
+    // error in both comparisons with the drive, also where the buffer's old
+    // value or the compare value the failed read left happens to equal the
+    // other side: the drive's value is not known.
+    void failedReadIsNeverTakenForEqual()
+    {
+        const TPARAMETER_DATA* stop = Drive->Cell(Drive->FindParameterByNumber(6));
+        QVERIFY(stop);
+        const quint16 coast = quint16(stop->Parameter->Default);
+        SetValue(6, coast, 65537);
+        THtmlReport defaults(ReportPath(QStringLiteral("failed_defaults.html")), Created);
+        WriteCompareDefaultReportBody(defaults, *Drive, 0);
+        QVERIFY2(TableRows(defaults).contains(QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Timeout <TD>Coast </TD></TR>")),
+                 qPrintable(TableRows(defaults).join(u'\n')));
+
+        const std::vector<ReadIniParameterUpdates> records{CompareRecord("Stop mode", 202, coast, coast)};
+        THtmlReport file(ReportPath(QStringLiteral("failed_file.html")), Created);
+        WriteCompareFileReportBody(file, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
+        QCOMPARE(TableRows(file), QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Coast <TD>Timeout </TD></TR>")});
+    }
+
     // The same in the buffer walk of the factory-default comparison: a time
     // parameter whose second cell is of another type takes its own cell only.
     void compareDefaultReportWithoutJoinedCells()

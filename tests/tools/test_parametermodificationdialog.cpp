@@ -1,6 +1,7 @@
 // The value editor: the parsers with the exact messages, the editor chosen by
 // Type, the live bit-mask updates and the modal flow.
 #include "BufferFixture.h"
+#include "DesktopShow.h"
 #include "ParameterModificationDialog.h"
 #include "ScriptedResponder.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void showingByType();
     void oneRegisterOfATextParameterIsANumber();
     void modalFlowStaysOpenUntilValid();
+    void shownAgainByTheDesktop();
 };
 
 void TestParameterModificationDialog::parseNumeric_data()
@@ -571,6 +573,20 @@ void TestParameterModificationDialog::modalFlowStaysOpenUntilValid()
     QCOMPARE(dialog.ShowModal(), int(platform::mrCancel));
     QCOMPARE(int(dialog.Value), 250);
     QVERIFY(responder.AllAnswersUsed());
+}
+
+// The main window restored from the task bar shows the open editor again:
+// what the user typed stays.
+void TestParameterModificationDialog::shownAgainByTheDesktop()
+{
+    TScriptedResponder responder;
+    TBufferFixture buffer;
+    TParameterModificationDialog dialog;
+    dialog.EditedData = buffer.Add(1, 21, 100);
+    dialog.show();
+    dialog.ParameterModEditBox->setText(QStringLiteral("12.5"));
+    ShowAgainByDesktop(&dialog);
+    QCOMPARE(dialog.ParameterModEditBox->text(), QStringLiteral("12.5"));
 }
 
 QTEST_MAIN(TestParameterModificationDialog)
