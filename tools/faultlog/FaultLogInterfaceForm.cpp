@@ -5,7 +5,7 @@
 #include "DeviceType.h"
 #include "HtmlReport.h"
 #include "Parameter.h"
-#include "ParameterConfigForm.h"
+#include "DPFHelp.h"
 #include "ParameterSetStoreRecallInterface.h"
 #include "PlainToolTip.h"
 #include "ProjectDatabase.h"

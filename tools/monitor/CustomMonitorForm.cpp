@@ -6,7 +6,8 @@
 #include "Dialogs.h"
 #include "ErrorBoxes.h"
 #include "NetworkParameterSelectionDialog.h"
-#include "ParameterConfigForm.h"
+#include "CellColours.h"
+#include "DPFHelp.h"
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "ParameterPickerText.h"
@@ -46,7 +47,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        auto colours = TParameterConfigForm::CellColours(Form->RowObject(index.row() + 1));
+        auto colours = CellColours(Form->RowObject(index.row() + 1));
         if (option.state & QStyle::State_Selected)
             colours = {option.palette.color(QPalette::Highlight), option.palette.color(QPalette::HighlightedText)};
         painter->save();

@@ -1,7 +1,9 @@
 #include "ParameterConfigForm.h"
 
+#include "CellColours.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
+#include "DPFHelp.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
 #include "GridAccess.h"
@@ -68,7 +70,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const auto colours = TParameterConfigForm::CellColours(Form->RowObject(index.row() + 1));
+        const auto colours = CellColours(Form->RowObject(index.row() + 1));
         painter->save();
         painter->fillRect(option.rect, colours.Brush);
         painter->setPen(colours.Text);
@@ -84,20 +86,6 @@ private:
 };
 
 } // namespace
-
-void ShowDPFHelp(const QString& helpFile, int context, bool documentsToo)
-{
-    const QString name = platform::BareFileName(helpFile.trimmed()).trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return;
-    const QString path = HelpFilesPath + name;
-    if (documentsToo && name.endsWith(QLatin1String("pdf"), Qt::CaseSensitive)) {
-        if (!platform::OpenDocument(path))
-            platform::MessageBox(txt::AcrobatError, txt::Error, platform::TMsgIcon::None, platform::mbOK);
-        return;
-    }
-    platform::ShowHelp(path, context);
-}
 
 TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalForm(parent)
 {
@@ -553,18 +541,6 @@ TParameterRegisters TParameterConfigForm::RowRegisters(int Row) const
 QString TParameterConfigForm::RowValueText(int Row) const
 {
     return RegistersValueText(RowRegisters(Row), LanguageSlot());
-}
-
-TParameterConfigForm::TCellColours TParameterConfigForm::CellColours(const TPARAMETER_DATA* Cell)
-{
-    const QPalette palette;
-    if (!Cell || !Cell->Parameter)
-        return {palette.color(QPalette::Button), palette.color(QPalette::WindowText)};
-    if (Cell->Status != 0 && Cell->PreviousStatus != 0)
-        return {QColor(255, 0, 0), Qt::black};
-    if (Cell->Parameter->Access == paReadOnly)
-        return {QColor(192, 192, 192), Qt::black};
-    return {Qt::white, Qt::black};
 }
 
 void TParameterConfigForm::ParameterConfigDataUpdateTimerTimer()

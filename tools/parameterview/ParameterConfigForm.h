@@ -29,12 +29,6 @@ namespace platform {
 class TGridAccess;
 }
 
-// Opens the help of a DPF record: a name ending in "pdf" (and documentsToo)
-// with the shell, any other with the help system at the context number. Only
-// the bare file name counts, inside HelpFiles/; a record without a usable name
-// opens nothing. A PDF that cannot be opened shows "Unable to Open Acrobat Reader".
-void ShowDPFHelp(const QString& helpFile, int context, bool documentsToo);
-
 class TParameterConfigForm : public platform::TModalForm {
     Q_OBJECT
 public:
@@ -84,12 +78,6 @@ public:
     // The buffer cell a grid row carries (row from 1), or null.
     TPARAMETER_DATA* RowObject(int Row) const;
     QString CellText(int Column, int Row) const;
-    // Background and text colour of a grid cell from the cell it carries.
-    struct TCellColours {
-        QColor Brush;
-        QColor Text;
-    };
-    static TCellColours CellColours(const TPARAMETER_DATA* Cell);
     // Writes of this window that wait for their acknowledgement.
     int PendingWriteCount() const;
 

@@ -3,6 +3,7 @@
 // registers: the list operations, the picker's text resolution, result
 // statuses, an online edit, polling on the simulated line, the workspace round
 // trip, and the drive windows' lifetime (run under the sanitizers).
+#include "CellColours.h"
 #include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "CustomMonitorForm.h"
@@ -10,7 +11,6 @@
 #include "FakeSerialLine.h"
 #include "NetworkParameterSelectionDialog.h"
 #include "Parameter.h"
-#include "ParameterConfigForm.h"
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "SimulatedDriveLine.h"
@@ -413,7 +413,7 @@ void TestCustomMonitorForm::replyAndErrorStatuses()
     m->CustomMonitorUpdate->click();
     f.Comm->Timer1->stop();
     TPARAMETER_DATA* version = f.Cell(f.A, 11);
-    auto colour = [&] { return TParameterConfigForm::CellColours(m->RowObject(2)).Brush; };
+    auto colour = [&] { return CellColours(m->RowObject(2)).Brush; };
 
     // First failure: the error text, not red yet (silver: read-only).
     m->OnError(NodeA, 109, 3, ceTimeout, QString());
@@ -443,7 +443,7 @@ void TestCustomMonitorForm::replyAndErrorStatuses()
     const qint16 text[4] = {0x4142, 0x4344, 0x4546, 0x4748};
     m->OnReadReply(NodeA, 101, 4, text);
     QCOMPARE(m->CellText(2, 1), QStringLiteral("ABCDEFGH"));
-    QCOMPARE(TParameterConfigForm::CellColours(m->RowObject(3)).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(m->RowObject(3)).Brush, QColor(Qt::white));
 
     // A register monitored in two rows fails once per error, not twice.
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Software version(111)"));

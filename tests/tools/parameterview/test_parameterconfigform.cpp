@@ -5,6 +5,7 @@
 // a line in memory, answered frame by frame, or on the real serial component
 // against a simulated drive line; for the lost port, the program's own
 // interface runs on simulated drives in memory.
+#include "CellColours.h"
 #include "ToolLineFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
@@ -295,7 +296,7 @@ void TestParameterConfigForm::statusRules()
     v->OnError(Node, 804, 2, ceTimeout, QString());
     QCOMPARE(time->Status, int(ceTimeout));
     QCOMPARE(f.Cell(65)->Status, int(ceTimeout));
-    QCOMPARE(TParameterConfigForm::CellColours(time).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(time).Brush, QColor(Qt::white));
     v->ParameterConfigDataUpdateTimerTimer();
     QCOMPARE(v->CellText(2, ClockRowTime), QStringLiteral("06:30"));
 
@@ -304,13 +305,13 @@ void TestParameterConfigForm::statusRules()
     QCOMPARE(time->Value, quint16(15 << 10));
     QCOMPARE(time->Status, 0);
     QCOMPARE(time->PreviousStatus, int(ceTimeout));
-    QCOMPARE(TParameterConfigForm::CellColours(time).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(time).Brush, QColor(Qt::white));
 
     // Two failures in a row: red, with the text of the last code.
     v->OnError(Node, 803, 4, ceInvalidResponse, QString());
     v->OnError(Node, 804, 1, ceParameterDoesNotExist, QString());
-    QCOMPARE(TParameterConfigForm::CellColours(time).Brush, QColor(255, 0, 0));
-    QCOMPARE(TParameterConfigForm::CellColours(time).Text, QColor(Qt::black));
+    QCOMPARE(CellColours(time).Brush, QColor(255, 0, 0));
+    QCOMPARE(CellColours(time).Text, QColor(Qt::black));
     v->ParameterConfigDataUpdateTimerTimer();
     QCOMPARE(v->CellText(2, ClockRowTime), QStringLiteral("Parameter Does not Exist"));
     QVERIFY2(v->ParameterConfigDataUpdateTimer->isActive(), "the repaint goes on");
@@ -321,10 +322,10 @@ void TestParameterConfigForm::statusRules()
     v->OnReadReply(Node, 804, 1, &minutes);
     v->ParameterConfigDataUpdateTimerTimer();
     QCOMPARE(v->CellText(2, ClockRowTime), QStringLiteral("06:15"));
-    QCOMPARE(TParameterConfigForm::CellColours(time).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(time).Brush, QColor(Qt::white));
 
     // Read-only rows are silver; a row loaded with a failed status shows no value.
-    QCOMPARE(TParameterConfigForm::CellColours(f.Cell(12)).Brush, QColor(192, 192, 192));
+    QCOMPARE(CellColours(f.Cell(12)).Brush, QColor(192, 192, 192));
     f.Cell(68)->Status = ceTimeout;
     v->LoadGroupIntoGrid();
     QCOMPARE(v->CellText(2, ClockRowContrast), QString());
@@ -818,10 +819,10 @@ void TestParameterConfigForm::onTheSimulatedLine()
     // Failing reads: red after the second, with the error text; back with the next good one.
     sim.Drive(Node).ExceptionCode = 2;
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("Parameter Does not Exist"), Patience);
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
     sim.Drive(Node).ExceptionCode = 0;
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("09:15"), Patience);
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
 }
 
 // The adapter goes away under the view online: the rows turn to the port
@@ -852,7 +853,7 @@ void TestParameterConfigForm::rowsRecoverWhenThePortComesBack()
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"), Patience);
     QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("COM Port Failure"));
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(r.AllAnswersUsed(), Patience);
     QCOMPARE(r.DialogNames, QStringList{"CommunicationProperties"});
     QCOMPARE(r.Boxes.size(), 1);
@@ -863,7 +864,7 @@ void TestParameterConfigForm::rowsRecoverWhenThePortComesBack()
     line.Drives.SetRegisters(Node, 804, {quint16(46 << 10)});
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
     QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("Tuesday:14:05:20"));
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
     QVERIFY(f.Comm->IsPortOpen());
     QCOMPARE(line.Opens, opens + 1);
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
@@ -917,14 +918,14 @@ void TestParameterConfigForm::unpluggedDeviceIsAnnouncedOnce()
     QCOMPARE(r.Boxes[0].Text, QStringLiteral("COM1 does not exist"));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"));
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
 
     // Plugged back, and the drive's clock has moved on.
     f.PlugIn();
     setClock(46);
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
-    QCOMPARE(TParameterConfigForm::CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
+    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
     QCOMPARE(r.DialogNames.size(), 1);
     QCOMPARE(r.Boxes.size(), 1);
