@@ -156,8 +156,6 @@ TDefaultOperateControlPanel::~TDefaultOperateControlPanel()
     RemoveScanEntries();
     if (CommunicationInterface)
         CommunicationInterface->UnregisterRequester(ridControlPanel);
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
 }
 
 void TDefaultOperateControlPanel::CreateComponents()
@@ -336,23 +334,9 @@ void TDefaultOperateControlPanel::ShowFor(TQuillonDeviceForm* form)
         activateWindow();
         return;
     }
-    AttachDrive(form);
+    DeviceForm.Watch(form);
     show();
     FormShow();
-}
-
-void TDefaultOperateControlPanel::AttachDrive(TQuillonDeviceForm* form)
-{
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
-    DriveConnections.clear();
-    DeviceForm = form;
-    if (!form)
-        return;
-    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::AboutToClose, this,
-                                       &TDefaultOperateControlPanel::DriveWindowLetGo));
-    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::BufferAboutToBeReplaced, this,
-                                       &TDefaultOperateControlPanel::DriveWindowLetGo));
 }
 
 void TDefaultOperateControlPanel::UnbindAll()
@@ -711,7 +695,7 @@ void TDefaultOperateControlPanel::DriveWindowLetGo(TQuillonDeviceForm* form)
         for (auto& binding : *bindings)
             if (binding)
                 binding->Unbind();
-    AttachDrive(nullptr);
+    DeviceForm.Watch(nullptr);
     QueuedClicks.clear();
     ShowCommandState();
     if (!Open || SequenceState == cpsCloseWriteRead || SequenceState == cpsCloseWriteWrite)
@@ -723,7 +707,7 @@ void TDefaultOperateControlPanel::ProgramEnding()
 {
     ControlPanelTimer->stop();
     RemoveScanEntries();
-    AttachDrive(nullptr);
+    DeviceForm.Watch(nullptr);
     ForgetRequests();
     Open = false;
     // A close request that still comes (the event loop closes every window

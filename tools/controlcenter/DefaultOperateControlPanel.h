@@ -4,6 +4,7 @@
 // a chain of single-register reads and read-modify-writes (requester 110)
 // before the polled registers go on the polling list, and every close request
 // first runs the closing chain.
+#include "DriveWatch.h"
 #include "ModalForm.h"
 #include "ToolHost.h"
 
@@ -80,7 +81,7 @@ public:
     // The main window's services; set by the application, not owned.
     QPointer<TToolHost> Host;
     // The drive window the window works on; set by ShowFor.
-    QPointer<TQuillonDeviceForm> DeviceForm;
+    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};
 
     // Opens the window on a drive window and runs the opening chain. While
     // it is open on a drive it is only raised and stays on that drive.
@@ -188,7 +189,6 @@ protected:
 private:
     void CreateComponents();
     void RegisterRequester();
-    void AttachDrive(TQuillonDeviceForm* form);
     void DriveWindowLetGo(TQuillonDeviceForm* form);
     void UnbindAll();
     void StartPolling();
@@ -223,7 +223,6 @@ private:
     std::deque<std::function<void()>> QueuedClicks;
     // The registers this window put on the polling list.
     std::vector<quint16> ScanEntries;
-    std::vector<QMetaObject::Connection> DriveConnections;
     bool Open = false;          // between FormShow and FormClose
     bool InCloseQuery = false;
 };

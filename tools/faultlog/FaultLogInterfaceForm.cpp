@@ -92,8 +92,6 @@ TFaultLogInterfaceForm::~TFaultLogInterfaceForm()
 {
     if (CommunicationInterface)
         CommunicationInterface->UnregisterRequester(ridFaultLog);
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
 }
 
 void TFaultLogInterfaceForm::RegisterRequester()
@@ -166,16 +164,7 @@ void TFaultLogInterfaceForm::PrepareFaultLog(TQuillonDeviceForm* Form)
 {
     // One reading at a time: the results of a running one are ignored from now on.
     DropReading();
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
-    DriveConnections.clear();
-    DeviceForm = Form;
-    if (Form) {
-        DriveConnections.push_back(connect(Form, &TQuillonDeviceForm::AboutToClose, this,
-                                           &TFaultLogInterfaceForm::DriveWindowLetGo));
-        DriveConnections.push_back(connect(Form, &TQuillonDeviceForm::BufferAboutToBeReplaced, this,
-                                           &TFaultLogInterfaceForm::DriveWindowLetGo));
-    }
+    DeviceForm.Watch(Form);
     RegisterRequester();
     CentreOnScreen();
     SaveFaultLogButton->setEnabled(false);
@@ -403,10 +392,7 @@ void TFaultLogInterfaceForm::DriveWindowLetGo(TQuillonDeviceForm* Form)
     if (Form != DeviceForm)
         return;
     DropReading();
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
-    DriveConnections.clear();
-    DeviceForm = nullptr;
+    DeviceForm.Watch(nullptr);
     if (isVisible())
         done(platform::mrCancel);
 }

@@ -3,6 +3,7 @@
 // register by register (requester 112) into two grids. The same reading feeds
 // the fault-log report, then with the window hidden under the parameter-set
 // dialog.
+#include "DriveWatch.h"
 #include "FaultLogRows.h"
 #include "ModalForm.h"
 #include "ToolHost.h"
@@ -32,7 +33,7 @@ public:
     // The main window's services; set by the application, not owned.
     QPointer<TToolHost> Host;
     // The drive window whose faults are read; not owned.
-    QPointer<TQuillonDeviceForm> DeviceForm;
+    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};
     // The 1-based entries being read in the two phases.
     int ActiveFaultIndex = 0;
     int FaultHistoryIndex = 0;
@@ -119,7 +120,6 @@ private:
     bool Reading = false;
     bool ReportMode = false;        // the reading serves the fault-log report
     quint32 AwaitedSerial = 0;      // the request the reading waits for (0: none)
-    std::vector<QMetaObject::Connection> DriveConnections;
 };
 
 extern TFaultLogInterfaceForm* FaultLogInterfaceForm;

@@ -206,8 +206,6 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
 TParameterSetStoreRecallInterface::~TParameterSetStoreRecallInterface()
 {
     StopTransfer();
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
     if (CommunicationInterface) {
         for (const int id : {ridParamSetStoreUpload, ridParamSetDownload, ridParamSetReportUpload})
             CommunicationInterface->UnregisterRequester(id);
@@ -268,26 +266,6 @@ void TParameterSetStoreRecallInterface::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TParameterSetStoreRecallInterface::AttachDrive(TQuillonDeviceForm* Form)
-{
-    if (DeviceForm == Form)
-        return;
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
-    DriveConnections.clear();
-    DeviceForm = Form;
-    if (!Form)
-        return;
-    DriveConnections.push_back(connect(Form, &TQuillonDeviceForm::AboutToClose, this,
-                                       &TParameterSetStoreRecallInterface::DriveWindowLetGo));
-    DriveConnections.push_back(connect(Form, &TQuillonDeviceForm::BufferAboutToBeReplaced, this,
-                                       [this](TQuillonDeviceForm* form) {
-                                           // The dialog's own recall switches the DPF before it writes anything.
-                                           if (!SwitchingDPF)
-                                               DriveWindowLetGo(form);
-                                       }));
-}
-
 void TParameterSetStoreRecallInterface::DriveWindowLetGo(TQuillonDeviceForm* Form)
 {
     if (Form != DeviceForm)
@@ -306,7 +284,7 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
     if (!layout)
         return;
     StopTransfer();
-    AttachDrive(Form);
+    DeviceForm.Watch(Form);
     StoreRecallMode = Mode;
     Cancelled = false;
     // Nothing of an earlier showing's upload counts for this one.

@@ -6,6 +6,7 @@
 // ParameterSetTransfers.cpp, the file writer and readers in
 // ParameterSetFiles.cpp, the report writers in ParameterSetReports.cpp.
 #include "Dialogs.h"
+#include "DriveWatch.h"
 #include "ModalForm.h"
 #include "ParameterSetFile.h"
 #include "StoreRecallMode.h"
@@ -41,7 +42,14 @@ public:
     short MaxRegsPerBlock = 0;          // largest read or write request, 1 to 8 once shown
     int StoreRecallMode = 0;            // TStoreRecallMode
     int CurrentIndex = 0;               // buffer cell (from 1) or file record (from 0) of a transfer
-    QPointer<TQuillonDeviceForm> DeviceForm;   // the drive window the dialog works for, not owned
+    // The drive window the dialog works for, not owned. The dialog's own
+    // recall switches the DPF before it writes anything: that buffer
+    // replacement is its own doing.
+    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); },
+                           [this](TQuillonDeviceForm* form) {
+                               if (!SwitchingDPF)
+                                   DriveWindowLetGo(form);
+                           }};
     short PendingRegCount = 0;          // registers of the write in flight
     short SingleStepCount = 0;          // registers still to send one at a time after a failed block
     int CompareRecordIndex = 0;         // file record at which the comparison read stands
@@ -165,7 +173,6 @@ private:
     void OpenReport();
     bool IsParameterSetMode() const;
     void DriveWindowLetGo(TQuillonDeviceForm* Form);
-    void AttachDrive(TQuillonDeviceForm* Form);
 
     // Transfers
     void RegisterRequesters();
@@ -224,7 +231,6 @@ private:
     // an online store leaves them out of the file.
     std::vector<bool> FailedCells;
     bool UploadedOnline = false;
-    std::vector<QMetaObject::Connection> DriveConnections;
     // The drive window's buffer is being replaced by this dialog's own recall.
     bool SwitchingDPF = false;
     // The showing ends by the dialog's work, not by the close box.

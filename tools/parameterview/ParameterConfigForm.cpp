@@ -159,8 +159,6 @@ TParameterConfigForm::~TParameterConfigForm()
     StopPolling();
     if (CommunicationInterface)
         CommunicationInterface->UnregisterRequester(ridParameterConfig);
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
 }
 
 void TParameterConfigForm::RegisterRequester()
@@ -208,17 +206,8 @@ TPARAMETER_DATA* TParameterConfigForm::CellOfNumber(int number) const
 
 void TParameterConfigForm::AttachDrive(TQuillonDeviceForm* form)
 {
-    for (const auto& connection : DriveConnections)
-        disconnect(connection);
-    DriveConnections.clear();
     Writer->KeepCellsOnlyOf(form);
-    DeviceForm = form;
-    if (!form)
-        return;
-    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::AboutToClose, this,
-                                       &TParameterConfigForm::DriveWindowLetGo));
-    DriveConnections.push_back(connect(form, &TQuillonDeviceForm::BufferAboutToBeReplaced, this,
-                                       &TParameterConfigForm::DriveWindowLetGo));
+    DeviceForm.Watch(form);
 }
 
 void TParameterConfigForm::ShowFor(TQuillonDeviceForm* form, bool modal)
@@ -656,7 +645,7 @@ void TParameterConfigForm::EditRow(int Row)
                              txt::Information, platform::TMsgIcon::Information, platform::mbOK);
         return;
     }
-    const QPointer<TQuillonDeviceForm> drive = DeviceForm;
+    const QPointer<TQuillonDeviceForm> drive = DeviceForm.data();
     if (parameter.Access == paDanger
         && platform::MessageBox(txt::EditDanger, txt::Danger, platform::TMsgIcon::Warning, platform::mbYesNo)
                != platform::mrYes)

@@ -4,6 +4,7 @@
 // drive at once and the shown registers are polled (requester 105); offline
 // an edit goes into the drive window's PC buffer.
 #include "BlockPlanning.h"
+#include "DriveWatch.h"
 #include "ModalForm.h"
 #include "ToolHost.h"
 
@@ -38,7 +39,7 @@ public:
     // The main window's services; set by the application, not owned.
     QPointer<TToolHost> Host;
     // The drive window whose buffer is shown; set by the opener, not owned.
-    QPointer<TQuillonDeviceForm> DeviceForm;
+    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};
     // One slot per register of the shown group: for each member in group order
     // RegisterCount slots, the member's own cell first; a register that is not
     // found stays null. Empty while nothing is shown.
@@ -122,7 +123,6 @@ private:
     std::vector<int> RowSlots;                           // first slot of each row, row 1 at index 0
     std::vector<TPARAMETER_DATA*> RowObjects;            // row 1 at index 0
     std::vector<std::pair<qint16, qint16>> PolledEntries; // (node, address) on the polling list
-    std::vector<QMetaObject::Connection> DriveConnections;
     TParameterWriter* Writer = nullptr;   // child of this window
     platform::TGridAccess* GridAccess = nullptr;   // child of the grid
     bool ClosingQuietly = false;
