@@ -19,10 +19,13 @@
 #include "ParameterSetStoreRecallInterface.h"
 #include "ProjectSelectionForm.h"
 #include "QuillonAboutBox.h"
+#include "QuillonDeviceForm.h"
 #include "QuillonMainForm.h"
 #include "SerialPort.h"
 #include "SplashScreenForm.h"
 #include "TextConstants.h"
+
+#include <QPointer>
 
 template <typename T, typename... Args> T* TApplicationWindows::Create(T*& global, Args&&... args)
 {
@@ -60,6 +63,62 @@ static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQ
                      [main] { main->ShowCommPortLost(false); });
 }
 
+// The drive windows reach the tools through their hooks, and the tools reach
+// one another only through what is wired here.
+static void WireTools(TQuillonMainForm* main, TDevicePropertiesDialog* properties, TParameterConfigForm* parameterView,
+                      TParameterSetStoreRecallInterface* storeRecall, TFaultLogInterfaceForm* faultLog)
+{
+    auto& tools = TQuillonDeviceForm::Tools;
+    const QPointer<TQuillonMainForm> mainWindow = main;
+    const QPointer<TDevicePropertiesDialog> propertiesDialog = properties;
+    const QPointer<TParameterConfigForm> parameterWindow = parameterView;
+    const QPointer<TParameterSetStoreRecallInterface> dialog = storeRecall;
+    const QPointer<TFaultLogInterfaceForm> log = faultLog;
+    tools.EditDeviceProperties = [mainWindow, propertiesDialog](TQuillonDeviceForm* form) {
+        if (!mainWindow || !propertiesDialog)
+            return;
+        propertiesDialog->TargetWindow = form;
+        mainWindow->EditDeviceProperties();
+    };
+    tools.ControlCenterCommand = [mainWindow](QObject*) {
+        if (mainWindow)
+            mainWindow->ToolsControlPanelItemClick();
+    };
+    tools.ShowParameterConfig = [parameterWindow](TQuillonDeviceForm* form) {
+        if (parameterWindow)
+            parameterWindow->ShowFor(form, true);
+    };
+    tools.SetupStoreRecall = [dialog](TQuillonDeviceForm* form, TStoreRecallMode mode) {
+        if (dialog)
+            dialog->Setup(form, mode);
+    };
+    tools.ShowStoreRecall = [dialog] {
+        if (!dialog)
+            return true;
+        dialog->ShowModal();
+        return dialog->Cancelled;
+    };
+    tools.PrepareFaultLog = [log](TQuillonDeviceForm* form) {
+        if (log)
+            log->PrepareFaultLog(form);
+    };
+    tools.ShowFaultLog = [log] {
+        if (log)
+            log->ShowModal();
+    };
+
+    // The fault-log report: the dialog writes it from the fault log's rows,
+    // and the fault log's reading for it stops when the dialog is cancelled.
+    storeRecall->FaultLog = faultLog;
+    QObject::connect(storeRecall, &TParameterSetStoreRecallInterface::ShowingCancelled, faultLog,
+                     &TFaultLogInterfaceForm::ReportCancelled);
+    QObject::connect(faultLog, &TFaultLogInterfaceForm::ReportWanted, storeRecall,
+                     [storeRecall](TQuillonDeviceForm* form) {
+                         storeRecall->Setup(form, smFaultLogReport);
+                         storeRecall->ShowModal();
+                     });
+}
+
 TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
                                          std::unique_ptr<platform::TSerialLine> port)
 {
@@ -68,7 +127,7 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
     TQuillonMainForm* main = Create(QuillonMainForm, nullptr, screenSize);
     Create(ProjectSelectionForm, main);
     Create(QuillonAboutBox, main);
-    Create(DevicePropertiesDialog, main);
+    TDevicePropertiesDialog* properties = Create(DevicePropertiesDialog, main);
     TCommunicationInterface* communication = Create(CommunicationInterface, std::move(port));
     // Settings changed in the port dialog that OpenPort shows itself reach
     // the status bar too.
@@ -76,9 +135,11 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
                      &TQuillonMainForm::UpdateCommStatus);
     ConnectCommunicationBoxes(communication, main);
     Create(CommunicationProperties, main);
-    Create(ParameterSetStoreRecallInterface, main)->Host = main->ToolHost;
+    TParameterSetStoreRecallInterface* storeRecall = Create(ParameterSetStoreRecallInterface, main);
+    storeRecall->Host = main->ToolHost;
     Create(AdvancedOptionsDialog, main);
-    Create(ParameterConfigForm, main)->Host = main->ToolHost;
+    TParameterConfigForm* parameterView = Create(ParameterConfigForm, main);
+    parameterView->Host = main->ToolHost;
     Create(ParameterModificationDialog, main)->Host = main->ToolHost;
     Create(DPFRegistryForm, main);
     Create(NetworkCheckIndicatorForm, main);
@@ -98,8 +159,10 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
             CustomMonitorForm->ShowMonitor();
     };
     Create(NetworkParameterSelectionDialog, main)->Host = main->ToolHost;
-    Create(FaultLogInterfaceForm, main)->Host = main->ToolHost;
+    TFaultLogInterfaceForm* faultLog = Create(FaultLogInterfaceForm, main);
+    faultLog->Host = main->ToolHost;
     Create(DebugCommunicationForm, main);
+    WireTools(main, properties, parameterView, storeRecall, faultLog);
 }
 
 TApplicationWindows::~TApplicationWindows()

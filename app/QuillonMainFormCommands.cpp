@@ -8,7 +8,6 @@
 #include "DPFDefinition.h"
 #include "DebugCommunicationForm.h"
 #include "DevicePropertiesDialog.h"
-#include "FaultLogInterfaceForm.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
 #include "MainWindowToolHost.h"
@@ -16,7 +15,6 @@
 #include "Hint.h"
 #include "NetworkCheckIndicatorForm.h"
 #include "ParameterConfigForm.h"
-#include "ParameterSetStoreRecallInterface.h"
 #include "Paths.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
@@ -91,28 +89,6 @@ void TQuillonMainForm::InstallDriveCommands()
     Commands.ToolsParameterMonitorItemClick = [this](TSender) { ToolsParameterMonitorItemClick(); };
     Commands.ToolsOpenReportItemClick = [this](TSender) { ToolsOpenReportItemClick(); };
     Commands.ToolsFactoryResetItemClick = [this](TSender) { ToolsFactoryResetItemClick(); };
-
-    // The drive windows' popup reaches the main window that exists then.
-    TQuillonDeviceForm::Tools.EditDeviceProperties = [](TQuillonDeviceForm* form) {
-        if (!QuillonMainForm || !DevicePropertiesDialog)
-            return;
-        DevicePropertiesDialog->TargetWindow = form;
-        QuillonMainForm->EditDeviceProperties();
-    };
-    TQuillonDeviceForm::Tools.ControlCenterCommand = [](QObject*) {
-        if (QuillonMainForm)
-            QuillonMainForm->ToolsControlPanelItemClick();
-    };
-    TQuillonDeviceForm::Tools.ShowStoreRecall = [] {
-        if (!ParameterSetStoreRecallInterface)
-            return true;
-        ParameterSetStoreRecallInterface->ShowModal();
-        return ParameterSetStoreRecallInterface->Cancelled;
-    };
-    TQuillonDeviceForm::Tools.ShowFaultLog = [] {
-        if (FaultLogInterfaceForm)
-            FaultLogInterfaceForm->ShowModal();
-    };
 }
 
 TQuillonDeviceForm* TQuillonMainForm::ActiveDeviceForm() const

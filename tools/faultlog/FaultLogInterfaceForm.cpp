@@ -6,7 +6,6 @@
 #include "HtmlReport.h"
 #include "Parameter.h"
 #include "DPFHelp.h"
-#include "ParameterSetStoreRecallInterface.h"
 #include "PlainToolTip.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
@@ -81,10 +80,6 @@ TFaultLogInterfaceForm::TFaultLogInterfaceForm(QWidget* parent) : platform::TMod
     LayOut(Section(flpActiveFaults));
     LayOut(Section(flpFaultHistory));
 
-    TQuillonDeviceForm::Tools.PrepareFaultLog = [](TQuillonDeviceForm* form) {
-        if (FaultLogInterfaceForm)
-            FaultLogInterfaceForm->PrepareFaultLog(form);
-    };
     RegisterRequester();
 }
 
@@ -289,10 +284,10 @@ bool TFaultLogInterfaceForm::IsAwaited(const TRequestIdentity& Request) const
            && Request.RequesterId == ridFaultLog;
 }
 
-// The user cancelled the report this reading serves.
-bool TFaultLogInterfaceForm::ReportCancelled() const
+void TFaultLogInterfaceForm::ReportCancelled()
 {
-    return ReportMode && ParameterSetStoreRecallInterface && ParameterSetStoreRecallInterface->Cancelled;
+    if (ReportMode)
+        DropReading();
 }
 
 QString TFaultLogInterfaceForm::GetFaultDescription() const
@@ -310,7 +305,7 @@ const PARAMETER* TFaultLogInterfaceForm::AnsweredEntry(const TRequestIdentity& R
     const TSection section = Section(ReadPhase);
     const int i = *section.Index;
     const PARAMETER* parameter = EntryParameter(ReadPhase, i);
-    if (ReportCancelled() || i < 1 || i > section.Count || !parameter) {
+    if (i < 1 || i > section.Count || !parameter) {
         DropReading();
         return nullptr;
     }
@@ -414,11 +409,8 @@ void TFaultLogInterfaceForm::FaultLogCloseButtonClick()
 // log closes whether the report was written or not.
 void TFaultLogInterfaceForm::SaveFaultLogButtonClick()
 {
-    const auto& tools = TQuillonDeviceForm::Tools;
-    if (DeviceForm && tools.SetupStoreRecall && tools.ShowStoreRecall) {
-        tools.SetupStoreRecall(DeviceForm, smFaultLogReport);
-        tools.ShowStoreRecall();
-    }
+    if (DeviceForm)
+        Q_EMIT ReportWanted(DeviceForm);
     CloseFaultLog();
 }
 

@@ -53,6 +53,10 @@ public:
     void OnReadReply(const TRequestIdentity& Request, const qint16* Values);
     void OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
     void CloseFaultLog();
+    // The user cancelled the report a reading in report mode serves: the
+    // reading stops (its late results are ignored). The fault log window's
+    // own reading goes on.
+    void ReportCancelled();
     void FaultLogCloseButtonClick();
     void SaveFaultLogButtonClick();
     // Right-click help; Column and Row as in the grid, row 0 the header.
@@ -86,6 +90,10 @@ Q_SIGNALS:
     void ReadingFinished();
     // The text for the parameter-set dialog's status bar while reading.
     void ProgressText(const QString& Text);
+    // "View Report": the fault-log report of Form is wanted, written by the
+    // parameter-set dialog from the rows read (shown modally before the
+    // fault log closes).
+    void ReportWanted(TQuillonDeviceForm* Form);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,7 +113,6 @@ private:
     int EntryNumber(int Phase, int Index) const;
     bool IsAwaited(const TRequestIdentity& Request) const;
     const PARAMETER* AnsweredEntry(const TRequestIdentity& Request);
-    bool ReportCancelled() const;
     void ReadEntries();
     bool StepOn(bool FromReply);
     void FinishReading(bool ClearStatus);

@@ -59,5 +59,5 @@ bool TParameterSetStoreRecallInterface::WriteCompareDefaultReport()
 
 bool TParameterSetStoreRecallInterface::WriteFaultLogReport()
 {
-    return FaultLogInterfaceForm && FaultLogInterfaceForm->WriteFaultLogReport(SelectedFileName);
+    return FaultLog && FaultLog->WriteFaultLogReport(SelectedFileName);
 }

@@ -188,17 +188,6 @@ TParameterSetStoreRecallInterface::TParameterSetStoreRecallInterface(QWidget* pa
             &TParameterSetStoreRecallInterface::AdvancedStoreUncheckAllClick);
     connect(WriteFaultMsgTimer, &QTimer::timeout, this, &TParameterSetStoreRecallInterface::WriteFaultMsgTimerTimer);
 
-    // The drive window reaches the dialog through its tool hooks.
-    TQuillonDeviceForm::Tools.SetupStoreRecall = [](TQuillonDeviceForm* form, TStoreRecallMode mode) {
-        if (ParameterSetStoreRecallInterface)
-            ParameterSetStoreRecallInterface->Setup(form, mode);
-    };
-    TQuillonDeviceForm::Tools.ShowStoreRecall = [] {
-        if (!ParameterSetStoreRecallInterface)
-            return true;
-        ParameterSetStoreRecallInterface->ShowModal();
-        return ParameterSetStoreRecallInterface->Cancelled;
-    };
     RegisterRequesters();
     ArrangeControls();
 }
@@ -209,10 +198,6 @@ TParameterSetStoreRecallInterface::~TParameterSetStoreRecallInterface()
     if (CommunicationInterface) {
         for (const int id : {ridParamSetStoreUpload, ridParamSetDownload, ridParamSetReportUpload})
             CommunicationInterface->UnregisterRequester(id);
-    }
-    if (ParameterSetStoreRecallInterface == this) {
-        TQuillonDeviceForm::Tools.SetupStoreRecall = {};
-        TQuillonDeviceForm::Tools.ShowStoreRecall = {};
     }
 }
 
@@ -273,9 +258,15 @@ void TParameterSetStoreRecallInterface::DriveWindowLetGo(TQuillonDeviceForm* For
     // No result of a request made for these cells may reach them any more.
     StopTransfer();
     if (isVisible()) {
-        Cancelled = true;
+        MarkCancelled();
         done(platform::mrCancel);
     }
+}
+
+void TParameterSetStoreRecallInterface::MarkCancelled()
+{
+    Cancelled = true;
+    Q_EMIT ShowingCancelled();
 }
 
 void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRecallMode Mode)
@@ -324,13 +315,13 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
         // waits for its end (an empty log has ended already).
         StoreRecallBrowseButton->setEnabled(true);
         StoreRecallFileNameEditBox->setEnabled(true);
-        StoreRecallActionButton->setEnabled(!FaultLogInterfaceForm || !FaultLogInterfaceForm->IsReading());
-        if (FaultLogInterfaceForm) {
-            FaultLogFinished = connect(FaultLogInterfaceForm, &TFaultLogInterfaceForm::ReadingFinished, this, [this] {
+        StoreRecallActionButton->setEnabled(!FaultLog || !FaultLog->IsReading());
+        if (FaultLog) {
+            FaultLogFinished = connect(FaultLog, &TFaultLogInterfaceForm::ReadingFinished, this, [this] {
                 if (StoreRecallMode == smFaultLogReport)
                     StoreRecallActionButton->setEnabled(true);
             });
-            FaultLogProgress = connect(FaultLogInterfaceForm, &TFaultLogInterfaceForm::ProgressText, this,
+            FaultLogProgress = connect(FaultLog, &TFaultLogInterfaceForm::ProgressText, this,
                                        [this](const QString& Text) {
                                            if (StoreRecallMode == smFaultLogReport)
                                                SetStatus(Text);
@@ -594,7 +585,7 @@ void TParameterSetStoreRecallInterface::StoreRecallCancelClick()
 {
     StopTransfer();
     CloseStoreRecall();
-    Cancelled = true;
+    MarkCancelled();
 }
 
 void TParameterSetStoreRecallInterface::FormClose()
@@ -605,7 +596,7 @@ void TParameterSetStoreRecallInterface::FormClose()
     StopTransfer();
     CloseStoreRecall();
     if (closedByUser)
-        Cancelled = true;
+        MarkCancelled();
     WorkEndsShowing = false;
 }
 

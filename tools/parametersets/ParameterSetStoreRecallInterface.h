@@ -26,6 +26,7 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class TCommunicationInterface;
+class TFaultLogInterfaceForm;
 class TQuillonDeviceForm;
 struct DPFRegistryType;
 struct TRequestIdentity;
@@ -38,6 +39,9 @@ public:
 
     // The main window's services; set by the application, not owned.
     QPointer<TToolHost> Host;
+    // The fault log whose reading the fault-log report mode writes; set by
+    // the application, not owned.
+    QPointer<TFaultLogInterfaceForm> FaultLog;
 
     short MaxRegsPerBlock = 0;          // largest read or write request, 1 to 8 once shown
     int StoreRecallMode = 0;            // TStoreRecallMode
@@ -153,6 +157,11 @@ public:
     static QString DefaultFileName(const QString& Folder, const QString& WorkspaceFileName,
                                    const QString& DriveName, const QString& Suffix, const QString& Extension);
 
+Q_SIGNALS:
+    // This showing was cancelled: by Cancel, by the close box, or because its
+    // drive window let go. A fault-log reading for its report stops.
+    void ShowingCancelled();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -173,6 +182,8 @@ private:
     void OpenReport();
     bool IsParameterSetMode() const;
     void DriveWindowLetGo(TQuillonDeviceForm* Form);
+    // Cancelled, and ShowingCancelled told.
+    void MarkCancelled();
 
     // Transfers
     void RegisterRequesters();

@@ -146,11 +146,6 @@ TParameterConfigForm::TParameterConfigForm(QWidget* parent) : platform::TModalFo
         else
             form->StoreRecallPopupItemEvent(form->SaveParameterSetPopupItem);
     };
-    // The drive window's popup command shows this window modally.
-    TQuillonDeviceForm::Tools.ShowParameterConfig = [](TQuillonDeviceForm* form) {
-        if (ParameterConfigForm)
-            ParameterConfigForm->ShowFor(form, true);
-    };
     RegisterRequester();
 }
 

@@ -147,7 +147,9 @@ private Q_SLOTS:
     void pollingResumesAfterTheReading();
     void help_data();
     void help();
+    void cancelledReportStopsTheReading_data();
     void cancelledReportStopsTheReading();
+    void viewReportOpensTheReportDialog();
     void reportWaitsForTheReading();
 };
 
@@ -424,30 +426,84 @@ void TestFaultLogInterfaceForm::help()
     QCOMPARE(requests(), QStringList());
 }
 
-// The user cancelled the report dialog while the report's reading ran: the
-// next reply fills nothing and sends nothing.
+void TestFaultLogInterfaceForm::cancelledReportStopsTheReading_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("close box") << true;
+}
+
+// The user cancels the report dialog of the drive window's "Drive Fault Log"
+// command while the report's reading runs: the next reply fills nothing and
+// sends nothing.
 void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
 {
+    QFETCH(bool, closeBox);
     TFaultLogFixture f;
     TQuillonDeviceForm* drive = f.AddDrive();
     f.Registers[Node] = {{201, 134}, {301, 5}};
-    drive->FaultLogReportMode = true;
-    ParameterSetStoreRecallInterface->Cancelled = false;
-    f.Log->PrepareFaultLog(drive);
-    ParameterSetStoreRecallInterface->Cancelled = true;
+    bool readingWhenShown = false;
+    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+        readingWhenShown = f.Log->IsReading();
+        auto* report = static_cast<TParameterSetStoreRecallInterface*>(dialog);
+        if (closeBox)
+            report->close();
+        else
+            QTest::mouseClick(report->StoreRecallCancel, Qt::LeftButton);
+    });
+    drive->DriveFaultLogPopupItemClick();
+    QCOMPARE(f.App.Responder->DialogNames, QStringList{"ParameterSetStoreRecallInterface"});
+    QVERIFY(readingWhenShown);
     f.AnswerAll();
     QCOMPARE(f.Line->Sent, (QList<QByteArray>{Frame("070300C80001")}));
     QCOMPARE(f.Column(f.Log->ActiveFaultStringGrid, 1), (QStringList{QString(), QString()}));
     QVERIFY(!f.Log->IsReading());
     QCOMPARE(f.Finished->count(), 0);
 
-    // The fault log window's own reading does not look at the flag.
+    // The fault log window's own reading goes on whatever the dialog does.
     drive->FaultLogReportMode = false;
     f.Log->PrepareFaultLog(drive);
+    ParameterSetStoreRecallInterface->StoreRecallCancelClick();
     f.AnswerAll();
     QCOMPARE(f.Column(f.Log->ActiveFaultStringGrid, 1).first(), Elapsed("Overcurrent", 34));
     QCOMPARE(f.Finished->count(), 1);
-    ParameterSetStoreRecallInterface->Cancelled = false;
+}
+
+// "View Report" in the fault log window: the parameter-set dialog opens in
+// its fault-log report mode for the same drive window, ready to write what
+// was read, and the fault log closes after it.
+void TestFaultLogInterfaceForm::viewReportOpensTheReportDialog()
+{
+    TFaultLogFixture f;
+    TQuillonDeviceForm* drive = f.AddDrive();
+    f.Registers[Node] = {{201, 134}, {301, 5}};
+    f.Log->PrepareFaultLog(drive);
+    f.AnswerAll();
+    QVERIFY(!f.Log->IsReading());
+
+    int mode = 0;
+    TQuillonDeviceForm* reportDrive = nullptr;
+    bool actionEnabled = false;
+    bool logShownUnder = false;
+    f.App.Responder->AnswerDialog([&](QDialog*) {
+        f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+            auto* report = static_cast<TParameterSetStoreRecallInterface*>(dialog);
+            mode = report->StoreRecallMode;
+            reportDrive = report->DeviceForm;
+            actionEnabled = report->StoreRecallActionButton->isEnabled();
+            logShownUnder = f.Log->isVisible();
+            QTest::mouseClick(report->StoreRecallCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.Log->SaveFaultLogButton, Qt::LeftButton);
+    });
+    f.Log->ShowModal();
+    QCOMPARE(f.App.Responder->DialogNames,
+             (QStringList{"FaultLogInterfaceForm", "ParameterSetStoreRecallInterface"}));
+    QCOMPARE(mode, int(smFaultLogReport));
+    QCOMPARE(reportDrive, drive);
+    QVERIFY(actionEnabled);
+    QVERIFY(logShownUnder);
+    QVERIFY(!f.Log->isVisible());
 }
 
 // The report dialog's action button waits for the reading to end, and the
