@@ -13,8 +13,10 @@
 
 namespace {
 
-// The serial timer counts 55 ms ticks; the old program rounded each offered
-// time-out this way (5000 ms to 139 ticks, about 7.6 s, not 91).
+// The serial timer counts 55 ms ticks. Each time-out the settings offer has a
+// fixed tick count, which GetTimeoutMs maps back: ms / 55 to the nearest tick,
+// but for the longest, 5000 ms, which waits 139 ticks (about 7.6 s, not 91):
+// the slowest setting errs on the side of waiting for a late reply.
 struct TTimeoutTicks { int Ms; int Ticks; };
 constexpr TTimeoutTicks TimeoutTable[] = {
     {100, 2}, {250, 5}, {500, 9}, {750, 14}, {1000, 18}, {2000, 36}, {5000, 139},
