@@ -89,7 +89,7 @@ quint32 TCommunicationInterface::Request(quint8 Function, quint16 Node, quint16 
         std::copy_n(Values, n, r.Values.begin());
     // A port that is not open (never opened, closed, or lost) is opened
     // again; its echo probe then holds the line and the request waits.
-    if (!IsPortOpen() && (InOpenPortDialog || !OpenLine())) {
+    if (!IsPortOpen() && (AwaitingPortSettings || !OpenLine())) {
         FailLater(r.Request, ceComPortFailure);
         return r.Request.Serial;
     }
@@ -150,7 +150,7 @@ void TCommunicationInterface::ReleaseLine()
 
 void TCommunicationInterface::ResumePolling()
 {
-    if (!Busy && !InOpenPortDialog && !ScanList.Empty() && !PollReadOutstanding && !Timer1->isActive())
+    if (!Busy && !AwaitingPortSettings && !ScanList.Empty() && !PollReadOutstanding && !Timer1->isActive())
         Timer1->start();
 }
 

@@ -32,7 +32,7 @@ bool TCommunicationInterface::RemoveScanItem(qint16 Node, qint16 Address, int Re
 
 void TCommunicationInterface::Timer1Timer()
 {
-    if (Busy || ScanList.Empty() || InOpenPortDialog)
+    if (Busy || ScanList.Empty() || AwaitingPortSettings)
         return;  // the timer stays enabled and tries again
     // A lost port is opened again; its echo probe takes the line first. When
     // it cannot be opened the run goes out anyway and ends in port failures.
@@ -44,7 +44,7 @@ void TCommunicationInterface::Timer1Timer()
 
 void TCommunicationInterface::PollNextScanItem()
 {
-    if (Busy || ScanList.Empty() || InOpenPortDialog)
+    if (Busy || ScanList.Empty() || AwaitingPortSettings)
         return;
     if (ScanIndex < ScanList.Count()) {
         SendPollRun();

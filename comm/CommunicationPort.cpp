@@ -4,7 +4,6 @@
 
 #include "CommLog.h"
 #include "CommunicationProperties.h"
-#include "Dialogs.h"
 #include "SerialPort.h"
 #include "TextConstants.h"
 
@@ -211,25 +210,15 @@ void TCommunicationInterface::OpenPort()
         qCWarning(lcComm) << "port cannot be opened:" << error.what();
     }
     OpenFailureAnnounced = true;
-    TCommunicationProperties* dialog = CommunicationProperties;
-    // When the dialog's own OK opens the port, it is showing already and
-    // handles the failure itself.
-    if (dialog && !dialog->isVisible()) {
-        int result = platform::mrNone;
-        {
-            // Nothing goes out while the dialog runs: no poll may take the
-            // line (or the reply timer) of the port being set up.
-            InOpenPortDialog = true;
-            const auto restore = qScopeGuard([this] {
-                InOpenPortDialog = false;
-                ResumePolling();
-            });
-            result = dialog->ShowModalUntilOkOrCancel();
-        }
-        if (result == platform::mrOk) {
-            SetPortSettings(dialog->Settings());
-            Q_EMIT PortSettingsChanged();
-        }
+    {
+        // Nothing goes out while the application asks for other settings: no
+        // poll may take the line (or the reply timer) of the port being set up.
+        AwaitingPortSettings = true;
+        const auto restore = qScopeGuard([this] {
+            AwaitingPortSettings = false;
+            ResumePolling();
+        });
+        Q_EMIT PortSettingsNeeded();
     }
     OpenLineOrThrow();  // a second failure goes to the caller
 }
