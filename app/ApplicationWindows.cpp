@@ -47,8 +47,9 @@ static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQ
         platform::MessageBox(QStringLiteral("Message Queue Overflow"), txt::Error, platform::TMsgIcon::None,
                              platform::mbOK);
     });
-    // The settings dialog until OK or Cancel, then one more attempt, whose
-    // failure is shown; not over the settings dialog the user has open.
+    // A port that a request could not open: OpenPort asks for the settings
+    // (below) and makes one more attempt, whose failure is shown; not over the
+    // settings dialog the user has open.
     QObject::connect(communication, &TCommunicationInterface::PortOpenFailed, main, [communication] {
         if (CommunicationProperties && CommunicationProperties->isVisible())
             return;
@@ -57,6 +58,18 @@ static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQ
         } catch (const platform::ESerialPortError& error) {
             ShowErrorBox(QString::fromStdString(error.what()));
         }
+    });
+    // An opening that failed: the settings dialog until OK or Cancel; the
+    // second attempt uses what OK chose. The dialog's own OK, when it is
+    // showing already, handles the failure itself.
+    QObject::connect(communication, &TCommunicationInterface::PortSettingsNeeded, main, [communication, main] {
+        TCommunicationProperties* dialog = CommunicationProperties;
+        if (!dialog || dialog->isVisible())
+            return;
+        if (dialog->ShowModalUntilOkOrCancel() != platform::mrOk)
+            return;
+        communication->SetPortSettings(dialog->Settings());
+        main->UpdateCommStatus();
     });
     QObject::connect(communication, &TCommunicationInterface::PortLost, main, [main] { main->ShowCommPortLost(true); });
     QObject::connect(communication, &TCommunicationInterface::PortOpened, main,
@@ -129,10 +142,6 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
     Create(QuillonAboutBox, main);
     TDevicePropertiesDialog* properties = Create(DevicePropertiesDialog, main);
     TCommunicationInterface* communication = Create(CommunicationInterface, std::move(port));
-    // Settings changed in the port dialog that OpenPort shows itself reach
-    // the status bar too.
-    QObject::connect(communication, &TCommunicationInterface::PortSettingsChanged, main,
-                     &TQuillonMainForm::UpdateCommStatus);
     ConnectCommunicationBoxes(communication, main);
     Create(CommunicationProperties, main);
     TParameterSetStoreRecallInterface* storeRecall = Create(ParameterSetStoreRecallInterface, main);

@@ -4,7 +4,11 @@
 // wait in a last-in-first-out queue. Every accepted request ends in exactly
 // one result, delivered from the event loop to the handlers that the window
 // owning the requester code registered (RegisterRequester); the result names
-// the request it answers (TRequestIdentity).
+// the request it answers (TRequestIdentity). It shows no window: the
+// application turns its signals into boxes and dialogs.
+// Its code by concern: CommunicationInterface.cpp (requests and results),
+// CommunicationPolling.cpp, CommunicationPort.cpp (settings, opening and
+// closing), CommunicationEchoProbe.cpp (serial events and the echo probe).
 #include "ErrorCodes.h"
 #include "Modbus.h"
 #include "PortSettings.h"
@@ -132,10 +136,11 @@ public:
 
     // Copies the five settings of CommunicationProperties to the port.
     void ApplyPortSettings();
-    // Opens the port (the settings dialog until OK or Cancel when it cannot be
-    // opened) and starts the echo probe. ESerialPortError when the second
-    // attempt fails too. For the application (start-up, the settings dialog,
-    // PortOpenFailed), never called from a request.
+    // Opens the port and starts the echo probe. When the port cannot be
+    // opened, PortSettingsNeeded lets the application ask for other settings,
+    // and a second attempt follows; ESerialPortError when it fails too. For
+    // the application (start-up, the settings dialog, PortOpenFailed), never
+    // called from a request.
     void OpenPort();
     // Ends a transaction on the line at once with ceComPortFailure.
     void ClosePort();
@@ -145,8 +150,9 @@ public:
     bool IsLineFree() const { return !Busy; }
     bool IsEchoProbeRunning() const { return EchoProbeActive; }
     bool HasEchoingAdapter() const { return EchoMode; }
-    // OpenPort is showing the settings dialog (its OK then only sets values).
-    bool IsInOpenPortDialog() const { return InOpenPortDialog; }
+    // OpenPort waits for the slots of PortSettingsNeeded: nothing goes out,
+    // and new settings are only set (OpenPort's second attempt uses them).
+    bool IsAwaitingPortSettings() const { return AwaitingPortSettings; }
 
     // --- Serial events (public so tests can fire them) -------------------
     void DriveComPortTriggerAvail(int Count);
@@ -159,8 +165,10 @@ public:
     static constexpr int MaxEchoProbes = 4;
 
 Q_SIGNALS:
-    // OpenPort's settings dialog ended with OK: the port display is out of date.
-    void PortSettingsChanged();
+    // OpenPort could not open the port. Emitted from within OpenPort, before
+    // its second attempt: a slot (connected directly) may ask the user for
+    // other settings and set them (SetPortSettings); nothing is sent meanwhile.
+    void PortSettingsNeeded();
     // A request found a port that cannot be opened (its requester has
     // ceComPortFailure): the application offers the settings (OpenPort).
     // Emitted once per loss, from the event loop.
@@ -230,8 +238,8 @@ private:
     bool EchoMode = false;
     // A poll read is on the line (its result continues the cycle).
     bool PollReadOutstanding = false;
-    // OpenPort is showing the settings dialog: nothing is sent meanwhile.
-    bool InOpenPortDialog = false;
+    // OpenPort waits for the application's new settings: nothing is sent meanwhile.
+    bool AwaitingPortSettings = false;
     // Counts the echo probes sent, so a late timer event knows its probe.
     int EchoProbeSerial = 0;
     // A failed opening was announced (PortOpenFailed), and nothing has

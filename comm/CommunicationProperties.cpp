@@ -202,8 +202,9 @@ void TCommunicationProperties::CommPropOKButtonClick()
     TCommunicationInterface* comm = CommunicationInterface;
     if (!comm)
         return;
-    if (comm->IsInOpenPortDialog()) {
-        // OpenPort itself showed the dialog and makes its second attempt.
+    if (comm->IsAwaitingPortSettings()) {
+        // The opening that failed asked for these settings and makes its
+        // second attempt itself.
         comm->SetPortSettings(Settings());
         return;
     }

@@ -286,16 +286,6 @@ private Q_SLOTS:
         QTRY_VERIFY(label->width() >= label->fontMetrics().horizontalAdvance(panel));
     }
 
-    void portDialogOfOpenPortUpdatesTheStatus()
-    {
-        CommunicationInterface->SetComPort(7);
-        CommunicationInterface->SetBaudRate(19200);
-        CommunicationInterface->SetParity(QStringLiteral("Odd"));
-        CommunicationInterface->SetTimeoutMs(500);
-        Q_EMIT CommunicationInterface->PortSettingsChanged();
-        QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
-    }
-
     void commStatusShowsALostPort()
     {
         CommunicationInterface->SetComPort(7);

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void everyRequestEndsInOneResult();
     void handlerThatThrowsKeepsPolling();
     void failedOpenIsAnnouncedOnce();
+    void openPortAsksForSettingsBeforeItsSecondAttempt_data();
+    void openPortAsksForSettingsBeforeItsSecondAttempt();
     void nextRequestReopensAClosedPort();
     void transactionCutOffByClosePortEndsWithPortFailure();
 };
@@ -623,6 +625,57 @@ void TestCommunicationInterface::failedOpenIsAnnouncedOnce()
     f.Line->OpenFailures = 1;
     f.Comm->ReadHoldingRegisters(1, 6, 1, 112);
     QTRY_COMPARE(failed.size(), 2);
+}
+
+void TestCommunicationInterface::openPortAsksForSettingsBeforeItsSecondAttempt_data()
+{
+    QTest::addColumn<int>("openFailures");
+    QTest::newRow("the second attempt opens the port") << 1;
+    QTest::newRow("the second failure goes to the caller") << 2;
+}
+
+// While the application asks for settings nothing goes out: no poll, no
+// request; the second attempt opens the port with what it chose.
+void TestCommunicationInterface::openPortAsksForSettingsBeforeItsSecondAttempt()
+{
+    QFETCH(int, openFailures);
+    TCommFixture f;
+    f.Line->OpenFailures = openFailures;
+    f.Comm->AddScanItem(5, 100, 1000, 105);
+    int asked = 0;
+    QObject context;
+    connect(f.Comm.get(), &TCommunicationInterface::PortSettingsNeeded, &context, [&] {
+        ++asked;
+        QVERIFY(f.Comm->IsAwaitingPortSettings());
+        f.Comm->Timer1Timer();
+        f.Comm->ReadHoldingRegisters(1, 1, 1, 112);
+        QVERIFY(f.Line->Sent.isEmpty());
+        QCOMPARE(f.Line->Opens, 0);
+        f.Comm->SetBaudRate(4800);
+        f.Comm->SetComPort(12);
+    });
+    if (openFailures == 1) {
+        f.Comm->OpenPort();
+        QVERIFY(f.Comm->IsPortOpen());
+        QCOMPARE(f.Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
+    } else {
+        QVERIFY_THROWS_EXCEPTION(ESerialPortError, f.Comm->OpenPort());
+        QVERIFY(!f.Comm->IsPortOpen());
+        QVERIFY(f.Line->Sent.isEmpty());
+    }
+    QCOMPARE(asked, 1);
+    QVERIFY(!f.Comm->IsAwaitingPortSettings());
+    QCOMPARE(f.Line->Opens, 2 - openFailures);
+    QCOMPARE(f.Line->Baud(), 4800);
+    QCOMPARE(f.Line->ComNumber(), 12);
+    QTRY_COMPARE(f.Log, QStringList{"112 error 1 1 1: 65536"});
+
+    // An open port asks for nothing.
+    if (openFailures == 1) {
+        f.Comm->OpenPort();
+        QCOMPARE(asked, 1);
+        QCOMPARE(f.Line->Opens, 1);
+    }
 }
 
 QTEST_MAIN(TestCommunicationInterface)

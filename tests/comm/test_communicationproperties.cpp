@@ -1,7 +1,8 @@
-// The COM-port settings dialog, the port settings of the interface and the
-// settings-dialog loop of OpenPort, through the scripted responder.
+// The COM-port settings dialog and the port settings of the interface,
+// through the scripted responder.
 #include "CommFixture.h"
 #include "CommunicationProperties.h"
+#include "ListRows.h"
 #include "PseudoTerminal.h"
 #include "ScriptedResponder.h"
 
@@ -10,36 +11,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform;
-
-namespace {
-
-QStringList Rows(const QListWidget* list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text();
-    return rows;
-}
-
-QString Selected(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? QString() : items.constFirst()->text();
-}
-
-void Select(QListWidget* list, const QString& text)
-{
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-    QVERIFY2(!found.isEmpty(), qPrintable(text));
-    list->setCurrentItem(found.constFirst());
-}
-
-} // namespace
 
 class TestCommunicationProperties : public QObject {
     Q_OBJECT
@@ -76,8 +51,6 @@ private Q_SLOTS:
     void okStoresAppliesAndOpens();
     void okWithNewLineSettingsReopensAnOpenPort();
     void okWhenThePortCannotOpenKeepsTheDialog();
-    void openPortShowsTheDialogUntilThePortOpens();
-    void openPortRaisesWhenStillClosedAfterCancel();
     void applyPortSettings_data();
     void applyPortSettings();
     void timeoutTicks_data();
@@ -300,44 +273,6 @@ void TestCommunicationProperties::okWhenThePortCannotOpenKeepsTheDialog()
     QCOMPARE(responder.Boxes[0].Icon, TMsgIcon::Error);
     QVERIFY(F->Line->Open);
     QVERIFY(F->Comm->IsEchoProbeRunning());
-}
-
-void TestCommunicationProperties::openPortShowsTheDialogUntilThePortOpens()
-{
-    F->Line->OpenFailures = 1;
-    F->Comm->AddScanItem(5, 100, 1000, 105);
-    QSignalSpy changed(F->Comm.get(), &TCommunicationInterface::PortSettingsChanged);
-    TScriptedResponder responder;
-    responder.AnswerDialog([this](QDialog* dialog) {
-        // Nothing goes out while the dialog runs: no poll, no request.
-        F->Comm->Timer1Timer();
-        F->Comm->ReadHoldingRegisters(1, 1, 1, 112);
-        QVERIFY(F->Line->Sent.isEmpty());
-        QCOMPARE(F->Line->Opens, 0);
-        Select(dialog->findChild<QListWidget*>("BaudRateListBox"), "4800");
-        Select(dialog->findChild<QListWidget*>("ComPortListBox"), "COM12 Available");
-        dialog->findChild<QPushButton*>("CommPropOKButton")->click();
-    });
-    F->Comm->OpenPort();
-    QCOMPARE(responder.DialogNames, QStringList{"CommunicationProperties"});
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(F->Comm->GetBaudRate(), 4800);
-    QCOMPARE(F->Comm->GetComPort(), 12);
-    QCOMPARE(F->Line->Opens, 1);
-    QCOMPARE(F->Line->Sent, QList<QByteArray>{Hex("00 01 02 03 04 05 06 07")});
-    QTRY_COMPARE(F->Log, QStringList{"112 error 1 1 1: 65536"});
-}
-
-void TestCommunicationProperties::openPortRaisesWhenStillClosedAfterCancel()
-{
-    F->Line->OpenFailures = 2;
-    QSignalSpy changed(F->Comm.get(), &TCommunicationInterface::PortSettingsChanged);
-    TScriptedResponder responder;
-    responder.AnswerDialog([](QDialog* dialog) { dialog->findChild<QPushButton*>("ComPropertiesCancelButton")->click(); });
-    QVERIFY_THROWS_EXCEPTION(ESerialPortError, F->Comm->OpenPort());
-    QVERIFY(!F->Comm->IsPortOpen());
-    QVERIFY(changed.isEmpty());
-    QVERIFY(F->Line->Sent.isEmpty());
 }
 
 void TestCommunicationProperties::applyPortSettings_data()
