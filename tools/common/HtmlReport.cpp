@@ -9,6 +9,7 @@
 #include "HtmlText.h"
 #include "Parameter.h"
 #include "ParameterData.h"
+#include "ParameterRegisters.h"
 #include "ParameterSetFile.h"
 #include "QuillonDeviceForm.h"
 #include "SafeFile.h"
@@ -24,84 +25,25 @@ const QString CannotOpenFile = QStringLiteral("Cannot open file \n");
 const QString ComparisonHeading = QStringLiteral("Quillon Comparison Report");
 constexpr int ComparisonRule = 79;
 
-// The fixed ranges of the date and time types as raw register values.
-constexpr quint16 DateMinimum = 0x0021;
-constexpr quint16 DateMaximum = 0xC79F;
-constexpr quint16 TimeHighMinimum = 0x0020;
-constexpr quint16 TimeLowMinimum = 0x0000;
-constexpr quint16 TimeHighMaximum = 0xEE57;
-constexpr quint16 TimeLowMaximum = 0xEC00;
-
-bool IsTextType(int type)
-{
-    return type == ptText8 || type == ptText11;
-}
-
-bool IsTimeType(int type)
-{
-    return type == ptWeekdayTime || type == ptTime || type == ptWeekdayHourMinute;
-}
-
 QString Name(const PARAMETER& parameter, int slot)
 {
     return THtmlReport::Text(LangText(parameter.Name, slot));
 }
 
-// The cells of a parameter's registers from buffer index `first` on: the
-// cells of the following parameter numbers, as long as each exists and has
-// the first one's type. Returns how many were found (at most `count`).
-int JoinedCellsByNumber(const TQuillonDeviceForm& drive, const TPARAMETER_DATA* first, int count,
-                        std::vector<const TPARAMETER_DATA*>& cells)
+// The cell of a parameter number in the drive window's PC buffer, or null.
+TCellOfNumber CellOfNumber(const TQuillonDeviceForm& drive)
 {
-    cells.assign(1, first);
-    for (int k = 1; k < count; ++k) {
-        const TPARAMETER_DATA* cell = drive.Cell(drive.FindParameterByNumber(first->Parameter->Number + k));
-        if (!cell || !cell->Parameter || cell->Parameter->Type != first->Parameter->Type)
-            break;
-        cells.push_back(cell);
-    }
-    return int(cells.size());
+    return [&drive](int number) { return drive.Cell(drive.FindParameterByNumber(number)); };
 }
 
-// The same from consecutive buffer cells (the factory-default comparison).
-int JoinedCellsInOrder(const TQuillonDeviceForm& drive, int first, int count,
-                       std::vector<const TPARAMETER_DATA*>& cells)
+// The error of the first register of a value whose last read from the drive
+// failed, or 0: such a value was never read, and no comparison may take the
+// buffer's old value for the drive's. A value that is not joined is its own
+// register alone.
+int FailedReadStatus(const TParameterRegisters& registers)
 {
-    const TPARAMETER_DATA* head = drive.Cell(first);
-    cells.assign(1, head);
-    for (int k = 1; k < count; ++k) {
-        const TPARAMETER_DATA* cell = drive.Cell(first + k);
-        if (!cell || !cell->Parameter || cell->Parameter->Type != head->Parameter->Type)
-            break;
-        cells.push_back(cell);
-    }
-    return int(cells.size());
-}
-
-// A text or time value joined from its registers; Raw picks the register
-// value (Value, Maximum, Default ...) of each cell.
-template <typename Raw>
-QString JoinedText(const std::vector<const TPARAMETER_DATA*>& cells, Raw raw)
-{
-    QString text;
-    if (IsTimeType(cells[0]->Parameter->Type)) {
-        // The second register holds the weekday and hour and is shown first.
-        text = cells[1]->Parameter->FormatMultiRegisterValue(1, raw(*cells[1]));
-        text += cells[0]->Parameter->FormatMultiRegisterValue(0, raw(*cells[0]));
-        return text;
-    }
-    for (size_t k = 0; k < cells.size(); ++k)
-        text += cells[k]->Parameter->FormatMultiRegisterValue(int(k), raw(*cells[k]));
-    return text;
-}
-
-// The error of the first cell whose last read from the drive failed, or 0: such
-// a value was never read, and no comparison may take the buffer's old value
-// for the drive's.
-int FailedReadStatus(const std::vector<const TPARAMETER_DATA*>& cells)
-{
-    for (const TPARAMETER_DATA* cell : cells)
-        if (cell && cell->Status != 0)
+    for (int j = 0; j < registers.WrittenCount(); ++j)
+        if (const TPARAMETER_DATA* cell = registers.Cells[size_t(j)]; cell && cell->Status != 0)
             return cell->Status;
     return 0;
 }
@@ -309,7 +251,6 @@ void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& 
     const TDPFDefinition* dpf = Drive.DPFDefinition;
     if (!dpf)
         return;
-    std::vector<const TPARAMETER_DATA*> cells;
     for (int g = 1; g <= dpf->GroupCount && size_t(g) < dpf->Groups.size(); ++g) {
         const PARAMETER_GROUP* group = dpf->Groups[size_t(g)].get();
         Report.Line(QStringLiteral("  <font face=\"Arial\" size=\"4\" color=\"black\">"));
@@ -321,45 +262,21 @@ void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& 
         const int members = group ? std::min<int>(group->ParameterCount, int(group->Parameters.size())) : 0;
         for (int m = 0; m < members; ++m) {
             const PARAMETER* member = group->Parameters[size_t(m)];
-            const TPARAMETER_DATA* cell = member ? Drive.Cell(dpf->FindParameterIndex(member->Number)) : nullptr;
+            TPARAMETER_DATA* cell = member ? Drive.Cell(dpf->FindParameterIndex(member->Number)) : nullptr;
             // A member the PC buffer has no cell for has nothing to show.
             if (!cell || !cell->Parameter)
                 continue;
             const PARAMETER& p = *cell->Parameter;
-            QString current;
-            QString minimum;
-            QString maximum;
-            const int registers = p.RegisterCount();
-            if (IsTextType(p.Type) && JoinedCellsByNumber(Drive, cell, registers, cells) == registers) {
-                current = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
-                maximum = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Maximum; });
-            } else if (IsTextType(p.Type)) {
-                current = p.FormatValue(cell->Value, LanguageSlot);
-                maximum = p.FormatValue(p.Maximum, LanguageSlot);
-            } else if (p.Type == ptDate) {
-                current = p.FormatValue(cell->Value, LanguageSlot);
-                minimum = p.FormatValue(DateMinimum, LanguageSlot);
-                maximum = p.FormatValue(DateMaximum, LanguageSlot);
-            } else if (IsTimeType(p.Type) && JoinedCellsByNumber(Drive, cell, 2, cells) == 2) {
-                current = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
-                const quint16 minimums[] = {TimeLowMinimum, TimeHighMinimum};
-                const quint16 maximums[] = {TimeLowMaximum, TimeHighMaximum};
-                minimum = cells[1]->Parameter->FormatMultiRegisterValue(1, minimums[1])
-                          + p.FormatMultiRegisterValue(0, minimums[0]);
-                maximum = cells[1]->Parameter->FormatMultiRegisterValue(1, maximums[1])
-                          + p.FormatMultiRegisterValue(0, maximums[0]);
-            } else {
-                current = p.FormatValue(cell->Value, LanguageSlot);
-                minimum = p.FormatValue(p.Minimum, LanguageSlot);
-                maximum = p.FormatValue(p.Maximum, LanguageSlot);
-            }
+            const TParameterRegisters registers = FindParameterRegisters(cell, CellOfNumber(Drive));
+            QString current = RegistersValueText(registers, LanguageSlot);
+            const TValueRangeTexts range = ParameterRangeTexts(p, registers, LanguageSlot);
             if (cell->Status != 0)
                 current = GetErrorText(cell->Status);
             const QString units = LangText(p.Units, LanguageSlot);
             Report.Line(Cells({QString::number(p.ModbusAddress), Name(p, LanguageSlot), THtmlReport::Text(current),
                                units.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(units),
-                               minimum.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(minimum),
-                               THtmlReport::Text(maximum)}));
+                               range.Minimum.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(range.Minimum),
+                               THtmlReport::Text(range.Maximum)}));
         }
         Report.WriteTableClose();
     }
@@ -369,31 +286,24 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
 {
     Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=6 >"));
     Report.Line(QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from Drive <TH>Factory Default Value</TR>"));
-    std::vector<const TPARAMETER_DATA*> cells;
     for (int i = 1; i <= Drive.ParameterCount;) {
-        const TPARAMETER_DATA* cell = Drive.Cell(i);
+        TPARAMETER_DATA* cell = Drive.Cell(i);
         if (!cell || !cell->Parameter || !cell->InGroup || cell->Parameter->Access == paReadOnly) {
             ++i;
             continue;
         }
         const PARAMETER& p = *cell->Parameter;
-        const int registers = p.RegisterCount();
-        QString value;
-        QString fallback;
-        // The cells a joined value takes; a value that is not joined is its
-        // own cell alone, and the cells after it are compared on their own.
-        int used = 1;
-        if ((IsTextType(p.Type) || IsTimeType(p.Type))
-            && JoinedCellsInOrder(Drive, i, registers, cells) == registers) {
-            used = registers;
-            value = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Value; });
-            fallback = JoinedText(cells, [](const TPARAMETER_DATA& c) { return c.Parameter->Default; });
-        } else {
-            cells.assign(1, cell);
-            value = p.FormatValue(cell->Value, LanguageSlot);
-            fallback = p.FormatValue(p.Default, LanguageSlot);
-        }
-        const int failed = FailedReadStatus(cells);
+        // A joined value takes the cells after it in the buffer; a value that
+        // is not joined is its own cell alone, and the cells after it are
+        // compared on their own.
+        const TParameterRegisters registers =
+            CollectParameterRegisters(cell, [&Drive, i](int j) { return Drive.Cell(i + j); });
+        const int used = registers.WrittenCount();
+        QString value = RegistersValueText(registers, LanguageSlot);
+        const QString fallback = registers.Joined()
+                                     ? registers.JoinedText([](const TPARAMETER_DATA& c) { return c.Parameter->Default; })
+                                     : p.FormatValue(p.Default, LanguageSlot);
+        const int failed = FailedReadStatus(registers);
         if (failed != 0)
             value = GetErrorText(failed);
         const QString number = QString::number(p.ModbusAddress);
@@ -420,13 +330,13 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
                         : QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from File <TH>Value from PC Buffer"
                                          "<TH>Model Dependent </TR>"));
     const int count = std::min<int>(RecordCount, int(Records.size()));
-    auto cellOf = [&Drive](const ReadIniParameterUpdates& record) -> const TPARAMETER_DATA* {
-        const TPARAMETER_DATA* cell = Drive.Cell(Drive.FindParameterByModbusAddress(record.ModbusAddress));
+    auto cellOf = [&Drive](const ReadIniParameterUpdates& record) -> TPARAMETER_DATA* {
+        TPARAMETER_DATA* cell = Drive.Cell(Drive.FindParameterByModbusAddress(record.ModbusAddress));
         return cell && cell->Parameter ? cell : nullptr;
     };
     for (int i = 0; i < count;) {
         const ReadIniParameterUpdates& record = Records[size_t(i)];
-        const TPARAMETER_DATA* first = cellOf(record);
+        TPARAMETER_DATA* first = cellOf(record);
         // A record without a value is never taken for equal to anything.
         auto recordDiffers = [](const ReadIniParameterUpdates& r) {
             return !r.HasValue || r.FileValue != r.CompareValue;
@@ -435,6 +345,7 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
         // Records the row stands for: all registers of a joined value, else
         // the record alone, so the records after it are compared on their own.
         int used = 1;
+        TParameterRegisters registers;
         QString fileText;
         QString compareText;
         if (!first) {
@@ -443,43 +354,24 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
             compareText = QStringLiteral("Does not exist");
         } else {
             const PARAMETER& p = *first->Parameter;
-            const int registers = p.RegisterCount();
             // The registers of a text or time value are the records from i on,
             // as long as each has a cell of the first one's type.
-            int joined = 1;
-            if (IsTextType(p.Type) || IsTimeType(p.Type)) {
-                while (joined < registers && i + joined < count) {
-                    const TPARAMETER_DATA* cell = cellOf(Records[size_t(i + joined)]);
-                    if (!cell || cell->Parameter->Type != p.Type)
-                        break;
-                    ++joined;
-                }
-            }
-            if (registers > 1 && joined == registers) {
-                used = registers;
-                std::vector<const ReadIniParameterUpdates*> parts;
-                std::vector<const TPARAMETER_DATA*> cells;
+            registers = CollectParameterRegisters(
+                first, [&](int j) { return i + j < count ? cellOf(Records[size_t(i + j)]) : nullptr; });
+            if (registers.Joined()) {
+                used = registers.Count;
+                std::array<quint16, TParameterRegisters::MaxRegisters> fileRaws{};
+                std::array<quint16, TParameterRegisters::MaxRegisters> compareRaws{};
+                bool allValues = true;
                 for (int k = 0; k < used; ++k) {
-                    parts.push_back(&Records[size_t(i + k)]);
-                    cells.push_back(cellOf(*parts.back()));
-                    differs = differs || recordDiffers(*parts.back());
+                    const ReadIniParameterUpdates& part = Records[size_t(i + k)];
+                    fileRaws[size_t(k)] = quint16(part.FileValue);
+                    compareRaws[size_t(k)] = quint16(part.CompareValue);
+                    allValues = allValues && part.HasValue;
+                    differs = differs || recordDiffers(part);
                 }
-                auto text = [&](auto raw) {
-                    if (IsTimeType(p.Type)) {
-                        // The second register holds the weekday and hour and is shown first.
-                        return cells[1]->Parameter->FormatMultiRegisterValue(1, raw(*parts[1]))
-                               + p.FormatMultiRegisterValue(0, raw(*parts[0]));
-                    }
-                    QString joinedText;
-                    for (int k = 0; k < used; ++k)
-                        joinedText += cells[size_t(k)]->Parameter->FormatMultiRegisterValue(k, raw(*parts[size_t(k)]));
-                    return joinedText;
-                };
-                const bool allValues =
-                    std::all_of(parts.begin(), parts.end(), [](const ReadIniParameterUpdates* r) { return r->HasValue; });
-                fileText = allValues ? text([](const ReadIniParameterUpdates& r) { return quint16(r.FileValue); })
-                                     : NoValueInFile;
-                compareText = text([](const ReadIniParameterUpdates& r) { return quint16(r.CompareValue); });
+                fileText = allValues ? p.JoinedValueText(fileRaws) : NoValueInFile;
+                compareText = p.JoinedValueText(compareRaws);
             } else {
                 differs = recordDiffers(record);
                 fileText = record.HasValue ? p.FormatValue(quint16(record.FileValue), LanguageSlot) : NoValueInFile;
@@ -489,10 +381,7 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
         if (toDrive && first) {
             // A register whose read failed holds no value from the drive: the
             // record is listed with the error, whatever its old value was.
-            std::vector<const TPARAMETER_DATA*> read;
-            for (int k = 0; k < used; ++k)
-                read.push_back(cellOf(Records[size_t(i + k)]));
-            if (const int failed = FailedReadStatus(read)) {
+            if (const int failed = FailedReadStatus(registers)) {
                 differs = true;
                 compareText = GetErrorText(failed);
             }
