@@ -48,14 +48,6 @@ int FailedReadStatus(const TParameterRegisters& registers)
     return 0;
 }
 
-QString Cells(std::initializer_list<QString> values)
-{
-    QString row = QStringLiteral("  <TR>");
-    for (const QString& value : values)
-        row += QStringLiteral("<TD>") + value + u' ';
-    return row + QStringLiteral("</TD></TR>");
-}
-
 } // namespace
 
 THtmlReport::THtmlReport(const QString& ReportPath, const QDateTime& Created)
@@ -96,6 +88,14 @@ QString THtmlReport::TimeText(const QTime& Time)
 void THtmlReport::Line(const QString& Markup)
 {
     Lines.append(Markup);
+}
+
+QString THtmlReport::Row(std::initializer_list<QString> Cells)
+{
+    QString row = QStringLiteral("  <TR>");
+    for (const QString& cell : Cells)
+        row += QStringLiteral("<TD>") + cell + u' ';
+    return row + QStringLiteral("</TD></TR>");
 }
 
 void THtmlReport::WriteHead()
@@ -273,10 +273,11 @@ void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& 
             if (cell->Status != 0)
                 current = GetErrorText(cell->Status);
             const QString units = LangText(p.Units, LanguageSlot);
-            Report.Line(Cells({QString::number(p.ModbusAddress), Name(p, LanguageSlot), THtmlReport::Text(current),
-                               units.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(units),
-                               range.Minimum.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(range.Minimum),
-                               THtmlReport::Text(range.Maximum)}));
+            Report.Line(THtmlReport::Row(
+                {QString::number(p.ModbusAddress), Name(p, LanguageSlot), THtmlReport::Text(current),
+                 units.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(units),
+                 range.Minimum.isEmpty() ? QStringLiteral("_") : THtmlReport::Text(range.Minimum),
+                 THtmlReport::Text(range.Maximum)}));
         }
         Report.WriteTableClose();
     }
@@ -313,7 +314,8 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
                         + QStringLiteral(" <TD> <font color=\"RED\"> Model Dependent </font> </TD></TR>"));
         } else if (failed != 0 || cell->Value != p.Default) {
             // Only the parameter's own register is compared.
-            Report.Line(Cells({number, Name(p, LanguageSlot), THtmlReport::Text(value), THtmlReport::Text(fallback)}));
+            Report.Line(
+                THtmlReport::Row({number, Name(p, LanguageSlot), THtmlReport::Text(value), THtmlReport::Text(fallback)}));
         }
         i += used;
     }
@@ -389,14 +391,14 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
         if (differs) {
             const QString number = QString::number(record.ModbusAddress);
             if (toDrive) {
-                Report.Line(Cells({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
-                                   THtmlReport::Text(compareText)}));
+                Report.Line(THtmlReport::Row({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
+                                              THtmlReport::Text(compareText)}));
             } else {
                 const QString modelDependent = !first                            ? QStringLiteral("Unknown")
                                                : first->Parameter->ModelDependent ? QStringLiteral("Yes")
                                                                                   : QStringLiteral("No");
-                Report.Line(Cells({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
-                                   THtmlReport::Text(compareText), modelDependent}));
+                Report.Line(THtmlReport::Row({number, THtmlReport::Text(record.Name), THtmlReport::Text(fileText),
+                                              THtmlReport::Text(compareText), modelDependent}));
             }
         }
         i += used;
@@ -420,8 +422,8 @@ void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const st
             // A register not answered yet is written with empty cells.
             const TFaultLogRow* row = size_t(i) < rows.size() ? &rows[size_t(i)] : nullptr;
             const bool shown = row && row->Status != TFaultRowStatus::Waiting;
-            Report.Line(Cells({shown ? THtmlReport::Text(row->Name) : QString(),
-                               shown ? THtmlReport::Text(row->Description) : QString()}));
+            Report.Line(THtmlReport::Row({shown ? THtmlReport::Text(row->Name) : QString(),
+                                          shown ? THtmlReport::Text(row->Description) : QString()}));
         }
         Report.WriteTableClose();
     };

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // One line of the program's own markup (outside texts already passed
     // through Text()).
     void Line(const QString& Markup);
+    // One row of a report's table: each cell (markup) followed by a blank.
+    static QString Row(std::initializer_list<QString> Cells);
 
     // Frame part 1: the head and the maker's identity block.
     void WriteHead();

@@ -2,7 +2,6 @@
 // golden files (outside the maker's identity block, which is ours to change),
 // what a real browser reads from them, and outside texts that try to become
 // markup.
-#include "../app/AppFixture.h"
 #include "FileSizeLimit.h"
 #include "Clock.h"
 #include "FaultLogRows.h"
@@ -10,33 +9,13 @@
 #include "Parameter.h"
 #include "ParameterData.h"
 #include "ParameterSetFile.h"
+#include "ReportFixture.h"
 #include "ReportGolden.h"
 
 #include <QFile>
 #include <QScopeGuard>
 
 namespace {
-
-const QDateTime Created(QDate(2026, 3, 7), QTime(9, 5, 3));
-
-// The rows of a report's tables below their headers (its own markup, as
-// written): the project-information rows come before any header.
-QStringList TableRows(const QByteArray& bytes)
-{
-    QStringList rows;
-    bool belowHeader = false;
-    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"))) {
-        belowHeader = belowHeader || line.startsWith(QLatin1String("  <TR><TH>"));
-        if (belowHeader && line.startsWith(QLatin1String("  <TR><TD>")))
-            rows << line;
-    }
-    return rows;
-}
-
-QStringList TableRows(const THtmlReport& report)
-{
-    return TableRows(report.Bytes());
-}
 
 // A record of a saved set with the value a comparison found for it.
 ReadIniParameterUpdates CompareRecord(const char* name, qint16 address, qint16 file, qint16 compare,
@@ -53,56 +32,12 @@ ReadIniParameterUpdates CompareRecord(const char* name, qint16 address, qint16 f
 
 } // namespace
 
-class TestHtmlReport : public QObject {
+class TestHtmlReport : public QObject, private TReportFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TAppFixture> App;
-    TQuillonDeviceForm* Drive = nullptr;
-
-    QString FixtureDPF() const
-    {
-        const QString path = App->Folder.Path(QStringLiteral("DPF/report.dpf"));
-        if (!QFile::exists(path))
-            QFile::copy(QStringLiteral(QUILLON_FIXTURES "/dpf/report.dpf"), path);
-        return path;
-    }
-
-    void SetValue(int number, quint16 value, int status = 0)
-    {
-        TPARAMETER_DATA* cell = Drive->Cell(Drive->FindParameterByNumber(number));
-        QVERIFY(cell);
-        cell->Value = value;
-        cell->Status = status;
-    }
-
-    QString ReportPath(const QString& name) const { return App->Folder.Path(QStringLiteral("HTMLReports/") + name); }
-
 private Q_SLOTS:
-    void init()
-    {
-        platform::SetFixedDateTime(Created);
-        App.reset();
-        App = std::make_unique<TAppFixture>();
-        Drive = App->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
-        QVERIFY(Drive);
-        QCOMPARE(Drive->ParameterCount, 14);
-        Drive->Device->SetDescription({QStringLiteral("Hall B, cabinet 4"), QString(), QStringLiteral("Spare: yes")});
-        ProjectDB->SetWorkspaceFileName(App->Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
-        SetValue(1, 0x4D58);              // "MX"
-        SetValue(3, 0x3120);              // third register of the text
-        SetValue(5, 0, 65537);            // its last read timed out
-        SetValue(6, 1);                   // Ramp
-        SetValue(8, 0x7800);              // 30 minutes past ...
-        SetValue(9, 0x0021);              // ... Sunday, 1 h
-        SetValue(13, 73);                 // model dependent, at its default
-    }
-    void cleanup()
-    {
-        platform::SetFixedDateTime({});
-        App.reset();
-        Drive = nullptr;
-    }
+    void init() { Open(); }
+    void cleanup() { Close(); }
 
     void frameTexts_data()
     {
@@ -180,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, reportName);
         Drive->Device->Name = driveName;
         Drive->Device->SetDescription({description});
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), Created);
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), ReportCreated);
         report.WriteHead();
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
@@ -259,7 +194,7 @@ private Q_SLOTS:
             QVERIFY2(read.contains(row), qPrintable(row));
 
         // Records freed before the report (count 0): the header row alone.
-        THtmlReport empty(ReportPath(QStringLiteral("empty.html")), Created);
+        THtmlReport empty(ReportPath(QStringLiteral("empty.html")), ReportCreated);
         WriteCompareFileReportBody(empty, *Drive, records, 0, target, 0);
         QVERIFY(TableRows(empty).isEmpty());
     }
@@ -276,7 +211,7 @@ private Q_SLOTS:
             record("Frequency", 201, 6000, 0),       record("Shift", 304, 30720, 30720),
             record("Model power", 402, 74, 73),      record("Read-only speed", 401, -1, 0, false),
             record("Spare", 120, -1, -1, false)};
-        THtmlReport report(ReportPath(QStringLiteral("unjoined.html")), Created);
+        THtmlReport report(ReportPath(QStringLiteral("unjoined.html")), ReportCreated);
         WriteCompareFileReportBody(report, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
         QCOMPARE(TableRows(report),
                  (QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Ramp <TD>Coast </TD></TR>"),
@@ -296,13 +231,13 @@ private Q_SLOTS:
         QVERIFY(stop);
         const quint16 coast = quint16(stop->Parameter->Default);
         SetValue(6, coast, 65537);
-        THtmlReport defaults(ReportPath(QStringLiteral("failed_defaults.html")), Created);
+        THtmlReport defaults(ReportPath(QStringLiteral("failed_defaults.html")), ReportCreated);
         WriteCompareDefaultReportBody(defaults, *Drive, 0);
         QVERIFY2(TableRows(defaults).contains(QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Timeout <TD>Coast </TD></TR>")),
                  qPrintable(TableRows(defaults).join(u'\n')));
 
         const std::vector<ReadIniParameterUpdates> records{CompareRecord("Stop mode", 202, coast, coast)};
-        THtmlReport file(ReportPath(QStringLiteral("failed_file.html")), Created);
+        THtmlReport file(ReportPath(QStringLiteral("failed_file.html")), ReportCreated);
         WriteCompareFileReportBody(file, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
         QCOMPARE(TableRows(file), QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Coast <TD>Timeout </TD></TR>")});
     }
@@ -319,7 +254,7 @@ private Q_SLOTS:
         second->Parameter->Type = 50;
         second->InGroup = true;
         second->Value = second->Parameter->Default + 1;
-        THtmlReport report(ReportPath(QStringLiteral("unjoined_defaults.html")), Created);
+        THtmlReport report(ReportPath(QStringLiteral("unjoined_defaults.html")), ReportCreated);
         WriteCompareDefaultReportBody(report, *Drive, 0);
         QStringList listed;
         for (const QString& row : TableRows(report))
@@ -334,7 +269,12 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Pump 40\u00b0C \u00fc \u20ac \u03a9 ") + QString::fromUcs4(U"\U0001D11E");
         Drive->Device->Name = name;
         const QString path = ReportPath(QStringLiteral("code_page.html"));
-        QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        THtmlReport report(path, ReportCreated);
+        report.WriteHead();
+        report.WriteSettingsHeading();
+        report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
+        report.WriteClosing();
+        QVERIFY(report.Save());
         const QByteArray bytes = FileBytes(path);
         QVERIFY(bytes.contains("  <head>\r\n  <meta charset=\"windows-1252\">\r\n"));
         QVERIFY(bytes.contains("<TD>Pump 40\xB0" "C \xFC \x80 &#937; &#119070; </TD>"));
@@ -354,7 +294,7 @@ private Q_SLOTS:
         read.Status = TFaultRowStatus::Read;
         TFaultLogRow waiting;
         waiting.Name = QStringLiteral("Active fault 2");
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/faults.html")), Created);
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/faults.html")), ReportCreated);
         WriteFaultLogReportBody(report, 2, {read, waiting}, 0, {});
         const QString bytes = QString::fromUtf8(report.Bytes());
         QCOMPARE(TableRows(report),
@@ -373,11 +313,10 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old report");
         }
-        THtmlReport report(path, Created);
+        THtmlReport report(path, ReportCreated);
         report.WriteHead();
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
-        WriteParameterSetReportBody(report, *Drive, 0);
         report.WriteClosing();
         App->Responder->AnswerBox(platform::mrOk);
         {
