@@ -1,4 +1,6 @@
 #pragma once
+// The fault log's report: the active faults and the fault history as the
+// fault log read them, in the common report frame (THtmlReport).
 #include "HtmlReport.h"
 
 #include <QString>
@@ -12,8 +14,8 @@ struct TFaultLogRow;
 void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults,
                              int FaultHistoryCount, const std::vector<TFaultLogRow>& FaultHistory);
 
-// The whole reports, stamped with the clock's time. Each returns true once its
-// file is written, false after the "Error" box that names the path.
+// The whole report, stamped with the clock's time. True once the file is
+// written, false after the "Error" box that names the path.
 bool SaveFaultLogReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
                         int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults, int FaultHistoryCount,
                         const std::vector<TFaultLogRow>& FaultHistory);

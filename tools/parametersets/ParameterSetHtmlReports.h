@@ -1,4 +1,7 @@
 #pragma once
+// The reports of the parameter-set dialog: the parameter set as the PC buffer
+// holds it, the drive against its factory defaults, and a saved set against
+// the drive or the PC buffer. Each fills the common report frame (THtmlReport).
 #include "HtmlReport.h"
 
 #include <QString>

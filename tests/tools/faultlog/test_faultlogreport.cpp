@@ -1,3 +1,6 @@
+// The fault log's report body: a row not answered yet, and a section without
+// entries. The whole report against its golden file is in
+// test_faultloginterfaceform.
 #include "FaultLogReport.h"
 #include "FaultLogRows.h"
 #include "ReportFixture.h"

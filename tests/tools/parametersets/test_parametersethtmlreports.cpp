@@ -1,3 +1,6 @@
+// The parameter-set dialog's reports written from a drive window's PC buffer:
+// golden files (outside the maker's identity block, which is ours to change),
+// what a real browser reads from them, and the comparisons' rows.
 #include "Parameter.h"
 #include "ParameterData.h"
 #include "ParameterSetFile.h"
