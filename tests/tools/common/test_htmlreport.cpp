@@ -1,7 +1,6 @@
-// The report frame and the reports written from a drive window's PC buffer:
-// golden files (outside the maker's identity block, which is ours to change),
-// what a real browser reads from them, and outside texts that try to become
-// markup.
+// The report frame: its texts, outside texts that try to become markup, the
+// code page, and a failed write. The reports that fill it are tested with
+// their tools (tests/tools/parametersets, tests/tools/faultlog).
 #include "FileSizeLimit.h"
 #include "Clock.h"
 #include "HtmlReport.h"
@@ -17,7 +16,7 @@ private Q_SLOTS:
     void init() { Open(); }
     void cleanup() { Close(); }
 
-    void frameTexts_data()
+    void workspaceName_data()
     {
         QTest::addColumn<QString>("workspace");
         QTest::addColumn<QString>("name");
@@ -26,11 +25,17 @@ private Q_SLOTS:
         QTest::newRow("only the extension left") << "/plant/.qws" << "";
         QTest::newRow("no workspace yet") << "" << "";
     }
-    void frameTexts()
+    void workspaceName()
     {
         QFETCH(QString, workspace);
         QFETCH(QString, name);
         QCOMPARE(THtmlReport::WorkspaceName(workspace), name);
+    }
+
+    // The time stamp: the hour padded with a blank, minutes and seconds with
+    // zeros; the date as month/day/year without padding.
+    void timeStampTexts()
+    {
         QCOMPARE(THtmlReport::TimeText(QTime(9, 5, 3)), QStringLiteral(" 9:05:03"));
         QCOMPARE(THtmlReport::TimeText(QTime(14, 30, 0)), QStringLiteral("14:30:00"));
         QCOMPARE(THtmlReport::DateText(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
