@@ -17,7 +17,9 @@ using TCellOfNumber = std::function<TPARAMETER_DATA*(int number)>;
 using TCellOfRegister = std::function<TPARAMETER_DATA*(int j)>;
 
 // The buffer cells that hold one parameter's value. Register 0 is the
-// parameter's own cell, register j the cell of parameter number Number + j.
+// parameter's own cell, register j the cell of parameter number Number + j
+// (or the cell a caller names for it: the next cell of the buffer, of a
+// monitor row, of a saved set's records).
 struct TParameterRegisters {
     static constexpr int MaxRegisters = 6;   // Type 7: 11 characters in 6 registers
     std::array<TPARAMETER_DATA*, MaxRegisters> Cells{};
