@@ -4,11 +4,6 @@
 
 namespace {
 
-bool IsMultiRegisterType(int type)
-{
-    return type == ptText8 || type == ptText11 || (type >= ptWeekdayTime && type <= ptWeekdayHourMinute);
-}
-
 // One character of a text register; a zero byte is padding and shows nothing.
 QString ByteText(unsigned int byte)
 {
@@ -55,6 +50,29 @@ int PARAMETER::RegisterCount() const
     return RegisterCount(Type);
 }
 
+bool PARAMETER::IsTextType(int type)
+{
+    return type == ptText8 || type == ptText11;
+}
+
+bool PARAMETER::IsTimeType(int type)
+{
+    return type == ptWeekdayTime || type == ptTime || type == ptWeekdayHourMinute;
+}
+
+QString PARAMETER::JoinedValueText(std::span<const quint16> raws) const
+{
+    const int count = RegisterCount();
+    if (int(raws.size()) < count)
+        return {};
+    if (IsTimeType(Type))
+        return FormatMultiRegisterValue(1, raws[1]) + FormatMultiRegisterValue(0, raws[0]);
+    QString text;
+    for (int j = 0; j < count; ++j)
+        text += FormatMultiRegisterValue(j, raws[size_t(j)]);
+    return text;
+}
+
 QString PARAMETER::TwoDigitText(unsigned int N)
 {
     return N < 10 ? QStringLiteral("0") + QString::number(N) : QString::number(N);
@@ -70,7 +88,7 @@ QString PARAMETER::DayName(unsigned int N)
 QString PARAMETER::FormatValue(quint16 Raw, int LanguageSlot) const
 {
     int type = Type;
-    if (IsMultiRegisterType(type))
+    if (IsTextType(type) || IsTimeType(type))
         type = ptInteger;
 
     if (type <= 3) {

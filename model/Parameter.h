@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <span>
 
 // PARAMETER::Type display codes with a meaning of their own; every other code
 // is fixed point (units digit decimals, tens digit integer digits, signed above 99).
@@ -60,4 +61,15 @@ public:
     // How many consecutive holding registers a value of this parameter spans.
     int RegisterCount() const;
     static int RegisterCount(int type);
+
+    // The types whose value spans several registers: texts, two characters a
+    // register, and the weekday and time values.
+    static bool IsTextType(int type);
+    static bool IsTimeType(int type);
+
+    // The text of a value spread over several registers, from one raw value
+    // per register: a text in register order, a weekday or time value with
+    // register 1 (weekday and hour) first, as it reads. Empty when raws holds
+    // fewer than RegisterCount values.
+    QString JoinedValueText(std::span<const quint16> raws) const;
 };

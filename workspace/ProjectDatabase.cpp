@@ -2,6 +2,7 @@
 
 #include "DPFDefinition.h"
 #include "ParameterData.h"
+#include "ParameterRegisters.h"
 #include "Paths.h"
 #include "QuillonDeviceForm.h"
 #include "WorkspaceWindows.h"
@@ -241,20 +242,12 @@ void TProjectDatabase::NotifyMonitor(const TQuillonDeviceForm* form, TMonitorCha
 
 std::vector<TPARAMETER_DATA*> TProjectDatabase::MonitorCellsOf(const TQuillonDeviceForm* form, int number)
 {
-    std::vector<TPARAMETER_DATA*> cells;
-    TPARAMETER_DATA* first = form ? form->Cell(form->FindParameterByNumber(number)) : nullptr;
-    if (!first || !first->Parameter)
-        return cells;
-    cells.push_back(first);
-    const int type = first->Parameter->Type;
+    if (!form)
+        return {};
     // A register of another Type belongs to another parameter: the row stops short.
-    for (int k = 1; k < first->Parameter->RegisterCount(); ++k) {
-        TPARAMETER_DATA* cell = form->Cell(form->FindParameterByNumber(number + k));
-        if (!cell || !cell->Parameter || cell->Parameter->Type != type)
-            break;
-        cells.push_back(cell);
-    }
-    return cells;
+    const TParameterRegisters registers = FindParameterRegisters(
+        form->Cell(form->FindParameterByNumber(number)), [form](int n) { return form->Cell(form->FindParameterByNumber(n)); });
+    return {registers.Cells.begin(), registers.Cells.begin() + registers.Found};
 }
 
 bool TProjectDatabase::AddMonitorParameter(TQuillonDeviceForm* form, int number)

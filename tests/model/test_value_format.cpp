@@ -161,27 +161,24 @@ private Q_SLOTS:
 
     void joinedValues()
     {
-        // Callers join the registers: text types in register order, time types register 1 first.
-        const PARAMETER text8 = OfType(5);
-        QString model;
-        for (int j = 0; j < text8.RegisterCount(); ++j)
-            model += text8.FormatMultiRegisterValue(j, std::array<quint16, 4>{0x4858, 0x3230, 0x302D, 0x3454}[j]);
-        QCOMPARE(model, QStringLiteral("HX200-4T"));
+        // Text types join in register order, weekday and time types register 1 first.
+        const std::array<quint16, 4> model{0x4858, 0x3230, 0x302D, 0x3454};
+        QCOMPARE(OfType(5).JoinedValueText(model), QStringLiteral("HX200-4T"));
 
-        const PARAMETER text11 = OfType(7);
-        const quint16 serial[] = {0x0041, 0x3236, 0x3132, 0x3334, 0x3536, 0x3738};
-        QString number;
-        for (int j = 0; j < text11.RegisterCount(); ++j)
-            number += text11.FormatMultiRegisterValue(j, serial[j]);
-        QCOMPARE(number, QStringLiteral("A2612345678"));
+        const std::array<quint16, 6> serial{0x0041, 0x3236, 0x3132, 0x3334, 0x3536, 0x3738};
+        QCOMPARE(OfType(7).JoinedValueText(serial), QStringLiteral("A2612345678"));
 
         const auto joined = [](int type, quint16 reg0, quint16 reg1) {
-            const PARAMETER p = OfType(type);
-            return p.FormatMultiRegisterValue(1, reg1) + p.FormatMultiRegisterValue(0, reg0);
+            const std::array<quint16, 2> raws{reg0, reg1};
+            return OfType(type).JoinedValueText(raws);
         };
         QCOMPARE(joined(27, (30 << 10) | 150, (1 << 5) | 8), QStringLiteral("Sunday:08:30:15"));
         QCOMPARE(joined(28, 30 << 10, 8), QStringLiteral("08:30"));
         QCOMPARE(joined(29, 30 << 10, (2 << 5) | 8), QStringLiteral("Monday:08:30"));
+
+        // Fewer raw values than the type has registers: nothing is read past them.
+        QVERIFY(OfType(5).JoinedValueText(std::span(model).first(3)).isEmpty());
+        QVERIFY(OfType(27).JoinedValueText(std::span(serial).first(1)).isEmpty());
     }
 
     void twoDigitText_data()

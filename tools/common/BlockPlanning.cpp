@@ -5,48 +5,6 @@
 
 #include <algorithm>
 
-TParameterRegisters FindParameterRegisters(TPARAMETER_DATA* first, const TCellOfNumber& cellOfNumber)
-{
-    TParameterRegisters registers;
-    if (!first || !first->Parameter)
-        return registers;
-    const PARAMETER& parameter = *first->Parameter;
-    registers.Count = std::min(parameter.RegisterCount(), TParameterRegisters::MaxRegisters);
-    registers.Cells[0] = first;
-    registers.Found = 1;
-    for (int j = 1; j < registers.Count; ++j) {
-        TPARAMETER_DATA* cell = cellOfNumber ? cellOfNumber(parameter.Number + j) : nullptr;
-        if (!cell || !cell->Parameter || cell->Parameter->Type != parameter.Type)
-            break;
-        registers.Cells[size_t(j)] = cell;
-        registers.Found = j + 1;
-    }
-    return registers;
-}
-
-QString RegistersValueText(const TParameterRegisters& registers, int languageSlot)
-{
-    if (registers.Found == 0)
-        return {};
-    const TPARAMETER_DATA* first = registers.Cells[0];
-    if (!registers.Joined())
-        return first->Parameter->FormatValue(first->Value, languageSlot);
-
-    auto registerText = [&registers](int j) {
-        const TPARAMETER_DATA* cell = registers.Cells[size_t(j)];
-        return cell->Parameter->FormatMultiRegisterValue(j, cell->Value);
-    };
-    const int type = first->Parameter->Type;
-    if (type == ptText8 || type == ptText11) {
-        QString text;
-        for (int j = 0; j < registers.Count; ++j)
-            text += registerText(j);
-        return text;
-    }
-    // Weekday and time: the hour register (1) reads first.
-    return registerText(1) + registerText(0);
-}
-
 int ClampBlockSize(int maxRegsPerBlock)
 {
     return std::clamp(maxRegsPerBlock, 1, MaxBlockRegisters);

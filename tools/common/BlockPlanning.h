@@ -1,53 +1,17 @@
 #pragma once
-// The registers of a multi-register parameter, and the planning that cuts the
-// PC buffer or the records of a parameter-set file into runs of consecutive
-// registers, one Modbus request each. Plain functions over cells and
-// addresses, so every tool (view, monitor, reports, parameter-set transfers)
-// shares one rule.
+// The planning that cuts the PC buffer or the records of a parameter-set file
+// into runs of consecutive registers, one Modbus request each. Plain functions
+// over cells and addresses, so every tool (view, monitor, parameter-set
+// transfers) shares one rule.
 #include "Modbus.h"
 
-#include <QString>
 #include <QtGlobal>
-#include <array>
 #include <functional>
 #include <memory>
 #include <span>
 
 class PARAMETER;
 class TPARAMETER_DATA;
-
-// ---------------------------------------------------------------------------
-// Registers of one parameter
-
-// The cell of a parameter number in a drive's PC buffer, or null.
-using TCellOfNumber = std::function<TPARAMETER_DATA*(int number)>;
-
-// The buffer cells that hold one parameter's value. Register 0 is the
-// parameter's own cell, register j the cell of parameter number Number + j.
-struct TParameterRegisters {
-    static constexpr int MaxRegisters = 6;   // Type 7: 11 characters in 6 registers
-    std::array<TPARAMETER_DATA*, MaxRegisters> Cells{};
-    int Count = 0;   // RegisterCount of the parameter's Type
-    int Found = 0;   // registers found from 0 on, each with register 0's Type
-
-    // Handled as one Count-register value only when every register was found.
-    bool Joined() const { return Count > 1 && Found == Count; }
-    // Registers a write of the value covers: all of a joined value, else only
-    // the parameter's own register (never a neighbour of another kind).
-    int WrittenCount() const { return Joined() ? Count : 1; }
-};
-
-// Looks the registers of the parameter of `first` up by number; the search
-// stops at the first register that is missing or has another Type.
-TParameterRegisters FindParameterRegisters(TPARAMETER_DATA* first, const TCellOfNumber& cellOfNumber);
-
-// The value text: a joined value from the texts of its registers (text types
-// in register order, weekday and time types register 1 first), anything else
-// as a one-register value of register 0.
-QString RegistersValueText(const TParameterRegisters& registers, int languageSlot);
-
-// ---------------------------------------------------------------------------
-// Block planning
 
 // One request of the Modbus engine carries at most 8 registers, whatever a
 // DPF protocol text asks for ("Modbus70000").

@@ -2,19 +2,20 @@
 // The HTML reports about one drive (parameter set, three comparisons, fault
 // log) share one frame: head and time stamp, the maker's identity block, a
 // heading, the project-information table, the report's tables and a closing.
-// THtmlReport writes that frame; the report bodies below fill it. Every text
-// from outside the program (DPF, workspace, parameter-set file, drive values)
-// goes through Text(), so a name can never become markup.
+// THtmlReport writes that frame; each report's body lives with its tool
+// (parametersets/ParameterSetHtmlReports, faultlog/FaultLogReport) and writes
+// its tables between WriteProjectInfo and WriteClosing. Every text from
+// outside the program (DPF, workspace, parameter-set file, drive values) goes
+// through Text(), so a name can never become markup.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 class TQuillonDeviceForm;
-struct ReadIniParameterUpdates;
-struct TFaultLogRow;
 
 class THtmlReport {
 public:
@@ -34,20 +35,32 @@ public:
     // One line of the program's own markup (outside texts already passed
     // through Text()).
     void Line(const QString& Markup);
+    // One row of a report's table: each cell (markup) followed by a blank.
+    static QString Row(std::initializer_list<QString> Cells);
 
-    // Frame part 1: the head and the maker's identity block.
+    // A report is written in this order: WriteHead, one of the two headings,
+    // WriteProjectInfo, the body's tables (each ended by WriteTableClose),
+    // WriteClosing.
+
+    // The file's comment with report name and time stamp, the HTML head with
+    // the code page and the title, and the maker's identity block at the top
+    // of the body.
     void WriteHead();
-    // Frame part 2 in the settings style (the parameter-set report).
+    // The title of the parameter-set report, "Quillon Parameter Settings
+    // Report" over a green rule.
     void WriteSettingsHeading();
-    // Frame part 2 in the comparison style: heading, a rule of RuleLength
-    // dashes and an optional subheading.
+    // The title of a comparison or of the fault-log report: Heading over a
+    // green rule of RuleLength dashes, then Subheading (what is compared with
+    // what) when there is one.
     void WriteComparisonHeading(const QString& Heading, int RuleLength, const QString& Subheading = {});
-    // Frame part 3: the project-information table of the drive window, with
-    // the report's extra rows (label, outside value), then the tables opener.
+    // The table that says what the report is about: report file, time stamp,
+    // workspace, the drive window's name, description, node and DPF, then the
+    // report's own rows (label, outside value). The body's tables follow it.
     void WriteProjectInfo(const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
                           const std::vector<std::pair<QString, QString>>& ExtraRows = {});
-    // Frame part 4: after each table, and the closing after the body.
+    // Ends one of the body's tables and leaves space before the next.
     void WriteTableClose();
+    // Ends the body and the file.
     void WriteClosing();
 
     // The file's bytes: Windows-1252, every character outside it as a numeric
@@ -67,39 +80,3 @@ private:
 
 // The maker's identity block: the same in every report.
 void WriteMakerIdentityBlock(THtmlReport& Report);
-
-// The body of the parameter-set report: every member of every DPF group with
-// its value, units and range as the drive window's PC buffer holds them.
-void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot);
-
-// The body of the drive against factory defaults comparison: every grouped,
-// writable parameter whose value differs from its default, and every
-// model-dependent one.
-void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot);
-
-// The body of a saved parameter set compared with the drive (values read from
-// it) or with the PC buffer: one row per parameter that differs; a record
-// whose register the DPF does not know is listed as "Does not exist".
-enum class TCompareTarget { Drive, PCBuffer };
-void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive,
-                                const std::vector<ReadIniParameterUpdates>& Records, int RecordCount,
-                                TCompareTarget Target, int LanguageSlot);
-
-// The body of the fault-log report: the two sections as the DPF counts their
-// entries, each row as the fault log left it.
-void WriteFaultLogReportBody(THtmlReport& Report, int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults,
-                             int FaultHistoryCount, const std::vector<TFaultLogRow>& FaultHistory);
-
-// The whole reports, stamped with the clock's time. Each returns true once its
-// file is written, false after the "Error" box that names the path.
-bool SaveParameterSetReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
-                            int LanguageSlot);
-bool SaveCompareDefaultReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
-                              int LanguageSlot);
-// ParameterSetName: the compared file as the report names it.
-bool SaveCompareFileReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
-                           const QString& ParameterSetName, const std::vector<ReadIniParameterUpdates>& Records,
-                           int RecordCount, TCompareTarget Target, int LanguageSlot);
-bool SaveFaultLogReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
-                        int ActiveFaultCount, const std::vector<TFaultLogRow>& ActiveFaults, int FaultHistoryCount,
-                        const std::vector<TFaultLogRow>& FaultHistory);

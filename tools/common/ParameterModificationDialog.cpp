@@ -280,7 +280,7 @@ void TParameterModificationDialog::FormShow()
 
     const int type = EditedType();
     QWidget* focus = nullptr;
-    if (type == ptText8 || type == ptText11) {
+    if (PARAMETER::IsTextType(type)) {
         ParameterModEditBox->setText(CurrentText);
         currentText = CurrentText;
         minimumText.clear();
@@ -313,7 +313,7 @@ void TParameterModificationDialog::FormShow()
         lblDesiredValue->setBuddy(ParamModDesired);
         focus = ParameterModCheckListBox;
     } else {
-        if (type == ptWeekdayTime || type == ptTime || type == ptWeekdayHourMinute) {
+        if (PARAMETER::IsTimeType(type)) {
             ParameterModEditBox->setText(CurrentText);
             currentText = CurrentText;
             static const char* const limits[3][2] = {
@@ -341,7 +341,7 @@ void TParameterModificationDialog::OKBtnClick()
     bool accepted = false;
     if (EditedData && EditedData->Parameter) {
         const int type = EditedType();
-        if (type == ptText8 || type == ptText11)
+        if (PARAMETER::IsTextType(type))
             accepted = ParseText();
         else if (type <= 9)
             accepted = ParseEnumerated();
@@ -351,7 +351,7 @@ void TParameterModificationDialog::OKBtnClick()
             accepted = ParseBitField11();
         else if (type == ptDate)
             accepted = ParseDate();
-        else if (type >= ptWeekdayTime && type <= ptWeekdayHourMinute)
+        else if (PARAMETER::IsTimeType(type))
             accepted = ParseWeekdayTime();
         else
             accepted = ParseNumeric(ParameterModEditBox->text(), EditedParameter(), &Value);

@@ -3,7 +3,7 @@
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
 #include "DeviceType.h"
-#include "HtmlReport.h"
+#include "FaultLogReport.h"
 #include "Parameter.h"
 #include "DPFHelp.h"
 #include "PlainToolTip.h"

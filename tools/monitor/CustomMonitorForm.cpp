@@ -294,21 +294,14 @@ TPARAMETER_DATA* TCustomMonitorForm::RowObject(int Row) const
 // The registers of a row are its own entries, never those of the next row.
 TParameterRegisters TCustomMonitorForm::RowRegisters(int Row) const
 {
-    TParameterRegisters registers;
     TPARAMETER_DATA* cell = RowObject(Row);
     if (!cell)
-        return registers;
+        return {};
     const int first = FindFirstEntryOfRow(Row);
     const int length = ProjectDB->MonitorRowLength(first);
-    registers.Count = std::min(cell->Parameter->RegisterCount(), TParameterRegisters::MaxRegisters);
-    for (int k = 0; k < registers.Count && k < length; ++k) {
-        TPARAMETER_DATA* c = ProjectDB->MonitorEntries[size_t(first + k)]->Data;
-        if (!c || !c->Parameter || c->Parameter->Type != cell->Parameter->Type)
-            break;
-        registers.Cells[size_t(k)] = c;
-        registers.Found = k + 1;
-    }
-    return registers;
+    return CollectParameterRegisters(cell, [first, length](int k) {
+        return k < length ? ProjectDB->MonitorEntries[size_t(first + k)]->Data : nullptr;
+    });
 }
 
 // The value text, or the error text once the row failed twice in a row.

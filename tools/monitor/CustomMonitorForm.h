@@ -3,7 +3,7 @@
 // one row each, kept live between Start and Stop (requester 109). The
 // selection is the workspace store's monitor list; the window adds through
 // the parameter picker, removes, moves, and edits values online.
-#include "BlockPlanning.h"
+#include "ParameterRegisters.h"
 #include "ModalForm.h"
 #include "ProjectDatabase.h"
 #include "ToolHost.h"

@@ -11,7 +11,7 @@
 #include "ParameterSetStoreRecallInterface.h"
 
 #include "FaultLogInterfaceForm.h"
-#include "HtmlReport.h"
+#include "ParameterSetHtmlReports.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
 

@@ -40,27 +40,9 @@ const char* const ColumnTitles[TParameterConfigForm::ColumnCount] = {"Number",  
                                                                       "Units",   "Minimum",        "Maximum"};
 enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
 
-// The fixed limits of the date and time types, as raw register values.
-constexpr quint16 DateMinimum = 33;       // 1/1/00
-constexpr quint16 DateMaximum = 51103;    // 12/31/99
-constexpr quint16 TimeHighMinimum = 32;   // Sunday, 0 h
-constexpr quint16 TimeLowMinimum = 0;
-constexpr quint16 TimeHighMaximum = 61015;
-constexpr quint16 TimeLowMaximum = 60416;
-
 // Tree nodes hold their group or parameter.
 constexpr int GroupRole = Qt::UserRole;
 constexpr int ParameterRole = Qt::UserRole + 1;
-
-bool IsTextType(int type)
-{
-    return type == ptText8 || type == ptText11;
-}
-
-bool IsTimeType(int type)
-{
-    return type >= ptWeekdayTime && type <= ptWeekdayHourMinute;
-}
 
 // Draws the grid's cells in the colours of the cells they carry, text on one
 // line 2 pixels from the left edge.
@@ -431,35 +413,14 @@ void TParameterConfigForm::LoadGroupIntoGrid()
         for (int j = 0; j < registers.Found; ++j)
             DisplayedData[size_t(first + j)] = registers.Cells[size_t(j)];
 
-        QString minimum;
-        QString maximum;
-        auto registerText = [&registers](int j, quint16 raw) {
-            return registers.Cells[size_t(j)]->Parameter->FormatMultiRegisterValue(j, raw);
-        };
-        if (IsTextType(member.Type)) {
-            if (registers.Joined()) {
-                for (int j = 0; j < registers.Count; ++j)
-                    maximum += registerText(j, registers.Cells[size_t(j)]->Parameter->Maximum);
-            } else {
-                maximum = member.FormatValue(member.Maximum, slot);
-            }
-        } else if (member.Type == ptDate) {
-            minimum = member.FormatValue(DateMinimum, slot);
-            maximum = member.FormatValue(DateMaximum, slot);
-        } else if (IsTimeType(member.Type) && registers.Joined()) {
-            minimum = registerText(1, TimeHighMinimum) + registerText(0, TimeLowMinimum);
-            maximum = registerText(1, TimeHighMaximum) + registerText(0, TimeLowMaximum);
-        } else {
-            minimum = member.FormatValue(member.Minimum, slot);
-            maximum = member.FormatValue(member.Maximum, slot);
-        }
+        const TValueRangeTexts range = ParameterRangeTexts(member, registers, slot);
 
         SetCellText(colNumber, r, QStringLiteral("     ") + QStringLiteral("%1").arg(member.ModbusAddress, 3, 10, QChar(u'0')));
         SetCellText(colName, r, LangText(member.Name, slot));
         SetCellText(colValue, r, cell && cell->Status == 0 ? RegistersValueText(registers, slot) : QString());
         SetCellText(colUnits, r, LangText(member.Units, slot));
-        SetCellText(colMinimum, r, minimum);
-        SetCellText(colMaximum, r, maximum);
+        SetCellText(colMinimum, r, range.Minimum);
+        SetCellText(colMaximum, r, range.Maximum);
 
         if (online && node != 0) {
             for (int j = 0; j < registers.Found; ++j) {

@@ -3,8 +3,8 @@
 // by group, with one value edited at a time. Online an edit is written to the
 // drive at once and the shown registers are polled (requester 105); offline
 // an edit goes into the drive window's PC buffer.
-#include "BlockPlanning.h"
 #include "DriveWatch.h"
+#include "ParameterRegisters.h"
 #include "ModalForm.h"
 #include "ToolHost.h"
 

@@ -2,6 +2,7 @@
 // parameter-set transfers, walked the way the upload, download and comparison
 // walk them.
 #include "BlockPlanning.h"
+#include "ParameterRegisters.h"
 #include "BufferFixture.h"
 
 #include <QTest>

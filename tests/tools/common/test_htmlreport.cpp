@@ -1,110 +1,22 @@
-// The report frame and the reports written from a drive window's PC buffer:
-// golden files (outside the maker's identity block, which is ours to change),
-// what a real browser reads from them, and outside texts that try to become
-// markup.
-#include "../app/AppFixture.h"
+// The report frame: its texts, outside texts that try to become markup, the
+// code page, and a failed write. The reports that fill it are tested with
+// their tools (tests/tools/parametersets, tests/tools/faultlog).
 #include "FileSizeLimit.h"
 #include "Clock.h"
-#include "FaultLogRows.h"
 #include "HtmlReport.h"
-#include "Parameter.h"
-#include "ParameterData.h"
-#include "ParameterSetFile.h"
+#include "ReportFixture.h"
 #include "ReportGolden.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
-namespace {
-
-const QDateTime Created(QDate(2026, 3, 7), QTime(9, 5, 3));
-
-// The rows of a report's tables below their headers (its own markup, as
-// written): the project-information rows come before any header.
-QStringList TableRows(const QByteArray& bytes)
-{
-    QStringList rows;
-    bool belowHeader = false;
-    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"))) {
-        belowHeader = belowHeader || line.startsWith(QLatin1String("  <TR><TH>"));
-        if (belowHeader && line.startsWith(QLatin1String("  <TR><TD>")))
-            rows << line;
-    }
-    return rows;
-}
-
-QStringList TableRows(const THtmlReport& report)
-{
-    return TableRows(report.Bytes());
-}
-
-// A record of a saved set with the value a comparison found for it.
-ReadIniParameterUpdates CompareRecord(const char* name, qint16 address, qint16 file, qint16 compare,
-                                      bool hasValue = true)
-{
-    ReadIniParameterUpdates r;
-    r.Name = QString::fromLatin1(name);
-    r.ModbusAddress = address;
-    r.FileValue = file;
-    r.CompareValue = compare;
-    r.HasValue = hasValue;
-    return r;
-}
-
-} // namespace
-
-class TestHtmlReport : public QObject {
+class TestHtmlReport : public QObject, private TReportFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TAppFixture> App;
-    TQuillonDeviceForm* Drive = nullptr;
-
-    QString FixtureDPF() const
-    {
-        const QString path = App->Folder.Path(QStringLiteral("DPF/report.dpf"));
-        if (!QFile::exists(path))
-            QFile::copy(QStringLiteral(QUILLON_FIXTURES "/dpf/report.dpf"), path);
-        return path;
-    }
-
-    void SetValue(int number, quint16 value, int status = 0)
-    {
-        TPARAMETER_DATA* cell = Drive->Cell(Drive->FindParameterByNumber(number));
-        QVERIFY(cell);
-        cell->Value = value;
-        cell->Status = status;
-    }
-
-    QString ReportPath(const QString& name) const { return App->Folder.Path(QStringLiteral("HTMLReports/") + name); }
-
 private Q_SLOTS:
-    void init()
-    {
-        platform::SetFixedDateTime(Created);
-        App.reset();
-        App = std::make_unique<TAppFixture>();
-        Drive = App->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
-        QVERIFY(Drive);
-        QCOMPARE(Drive->ParameterCount, 14);
-        Drive->Device->SetDescription({QStringLiteral("Hall B, cabinet 4"), QString(), QStringLiteral("Spare: yes")});
-        ProjectDB->SetWorkspaceFileName(App->Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
-        SetValue(1, 0x4D58);              // "MX"
-        SetValue(3, 0x3120);              // third register of the text
-        SetValue(5, 0, 65537);            // its last read timed out
-        SetValue(6, 1);                   // Ramp
-        SetValue(8, 0x7800);              // 30 minutes past ...
-        SetValue(9, 0x0021);              // ... Sunday, 1 h
-        SetValue(13, 73);                 // model dependent, at its default
-    }
-    void cleanup()
-    {
-        platform::SetFixedDateTime({});
-        App.reset();
-        Drive = nullptr;
-    }
+    void init() { Open(); }
+    void cleanup() { Close(); }
 
-    void frameTexts_data()
+    void workspaceName_data()
     {
         QTest::addColumn<QString>("workspace");
         QTest::addColumn<QString>("name");
@@ -113,55 +25,20 @@ private Q_SLOTS:
         QTest::newRow("only the extension left") << "/plant/.qws" << "";
         QTest::newRow("no workspace yet") << "" << "";
     }
-    void frameTexts()
+    void workspaceName()
     {
         QFETCH(QString, workspace);
         QFETCH(QString, name);
         QCOMPARE(THtmlReport::WorkspaceName(workspace), name);
+    }
+
+    // The time stamp: the hour padded with a blank, minutes and seconds with
+    // zeros; the date as month/day/year without padding.
+    void timeStampTexts()
+    {
         QCOMPARE(THtmlReport::TimeText(QTime(9, 5, 3)), QStringLiteral(" 9:05:03"));
         QCOMPARE(THtmlReport::TimeText(QTime(14, 30, 0)), QStringLiteral("14:30:00"));
         QCOMPARE(THtmlReport::DateText(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
-    }
-
-    void parameterSetReport()
-    {
-        const QString golden = QStringLiteral("parameter_set.html");
-        const QString path = ReportPath(golden);
-        QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
-        QString dom;
-        QStringList rows;
-        CheckReport(path, golden, &dom, &rows);
-        if (QTest::currentTestFailed())
-            return;
-        for (const char* expected : {
-                 "Drive Name: | Mixer 1",
-                 "DPF Revision: | 2.0<b>",
-                 "Param# | Name | Current Value | Units | Min Value | Max Value",
-                 "101 | Motor name | MX201 4T | _ | _ | \u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff",
-                 "201 | Frequency <ref> | Timeout | Hz | 0.00 | 400.00",
-                 "202 | Stop mode | Ramp | _ | Coast | Ramp",
-                 "301 | Run date | 4/15/22 | _ | 1/1/00 | 12/31/99",
-                 "302 | Clock | Sunday:01:30:00 | _ | Sunday:00:00:00 | Monday:23:59:00",
-                 "401 | Read-only speed | 0 | in\" | 0 | 9999",
-             })
-            QVERIFY2(rows.contains(QString::fromUtf8(expected)), expected);
-        QVERIFY(!dom.contains(QLatin1String("<ref>")));
-    }
-
-    void compareDefaultReport()
-    {
-        const QString golden = QStringLiteral("compare_defaults.html");
-        const QString path = ReportPath(golden);
-        QVERIFY(SaveCompareDefaultReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
-        QString dom;
-        QStringList rows;
-        CheckReport(path, golden, &dom, &rows);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(rows.contains(QStringLiteral("402 | Model power | 7.3 | Model Dependent")));
-        QVERIFY(dom.contains(QLatin1String("<font color=\"RED\"> Model Dependent </font>")));
-        // The read-only parameter differs from its default too, and is never listed.
-        QVERIFY(!dom.contains(QLatin1String("Read-only speed")));
     }
 
     void outsideTextsStayText_data()
@@ -180,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, reportName);
         Drive->Device->Name = driveName;
         Drive->Device->SetDescription({description});
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), Created);
+        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), ReportCreated);
         report.WriteHead();
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
@@ -198,135 +75,6 @@ private Q_SLOTS:
         QVERIFY(rows.contains(QStringLiteral("Report Filename: | ") + reportName));
     }
 
-    void compareFileReport_data()
-    {
-        QTest::addColumn<bool>("toDrive");
-        QTest::addColumn<QString>("golden");
-        QTest::addColumn<QStringList>("rows");
-        QTest::addColumn<QStringList>("browserRows");
-        const QString unknown = QStringLiteral("  <TR><TD>120 <TD>Spare &lt;x&gt; <TD>-1 <TD>Does not exist ");
-        QTest::newRow("saved set vs drive")
-            << true << "compare_drive.html"
-            << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T </TD></TR>"),
-                           QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>Timeout </TD></TR>"),
-                           QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 </TD></TR>"),
-                           unknown + QStringLiteral("</TD></TR>")}
-            << QStringList{QStringLiteral("Parameter Set Filename: | Pump <A>.qps"),
-                           QStringLiteral("Param# | Name | Value from File | Value from Drive"),
-                           QStringLiteral("101 | Motor name | HX200-4T | HX201-4T"),
-                           QStringLiteral("201 | Frequency | 60.00 | Timeout"),
-                           QStringLiteral("304 | Shift | 06:30 | 06:31"),
-                           QStringLiteral("120 | Spare <x> | -1 | Does not exist")};
-        QTest::newRow("saved set vs PC buffer")
-            << false << "compare_pcbuffer.html"
-            << QStringList{QStringLiteral("  <TR><TD>101 <TD>Motor name <TD>HX200-4T <TD>HX201-4T <TD>No </TD></TR>"),
-                           QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>0.00 <TD>No </TD></TR>"),
-                           QStringLiteral("  <TR><TD>304 <TD>Shift <TD>06:30 <TD>06:31 <TD>No </TD></TR>"),
-                           QStringLiteral("  <TR><TD>402 <TD>Model power <TD>7.4 <TD>7.3 <TD>Yes </TD></TR>"),
-                           unknown + QStringLiteral("<TD>Unknown </TD></TR>")}
-            << QStringList{QStringLiteral("Parameter Set Filename: | Pump <A>.qps"),
-                           QStringLiteral("Param# | Name | Value from File | Value from PC Buffer | Model Dependent"),
-                           QStringLiteral("101 | Motor name | HX200-4T | HX201-4T | No"),
-                           QStringLiteral("402 | Model power | 7.4 | 7.3 | Yes"),
-                           QStringLiteral("120 | Spare <x> | -1 | Does not exist | Unknown")};
-    }
-    void compareFileReport()
-    {
-        QFETCH(bool, toDrive);
-        QFETCH(QString, golden);
-        QFETCH(QStringList, rows);
-        QFETCH(QStringList, browserRows);
-        // The file's records with the values the comparison read: a text whose
-        // third register differs is listed once; equal records are not.
-        auto record = [](auto... fields) { return CompareRecord(fields...); };
-        const std::vector<ReadIniParameterUpdates> records{
-            record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
-            record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
-            record("Frequency", 201, 6000, 0), record("Stop mode", 202, 1, 1),
-            record("Shift", 304, 30720, 31744), record("Shift 2", 305, 6, 6),
-            record("Model power", 402, toDrive ? 73 : 74, 73), record("Spare <x>", 120, -1, -1)};
-        const TCompareTarget target = toDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer;
-        const QString path = ReportPath(golden);
-        QVERIFY(SaveCompareFileReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), QStringLiteral("Pump <A>.qps"),
-                                      records, int(records.size()), target, 0));
-        QCOMPARE(TableRows(FileBytes(path)), rows);
-        QString dom;
-        QStringList read;
-        CheckReport(path, golden, &dom, &read);
-        if (QTest::currentTestFailed())
-            return;
-        for (const QString& row : browserRows)
-            QVERIFY2(read.contains(row), qPrintable(row));
-
-        // Records freed before the report (count 0): the header row alone.
-        THtmlReport empty(ReportPath(QStringLiteral("empty.html")), Created);
-        WriteCompareFileReportBody(empty, *Drive, records, 0, target, 0);
-        QVERIFY(TableRows(empty).isEmpty());
-    }
-
-    // Records in an order where a text or time parameter's registers are not
-    // the records after it (the advanced store writes alphabetically): each
-    // record after it is compared on its own, and a record without a value is
-    // never taken for equal.
-    void compareFileReportWithoutJoinedRecords()
-    {
-        auto record = [](auto... fields) { return CompareRecord(fields...); };
-        const std::vector<ReadIniParameterUpdates> records{
-            record("Motor name", 101, 18520, 18520), record("Stop mode", 202, 1, 0),
-            record("Frequency", 201, 6000, 0),       record("Shift", 304, 30720, 30720),
-            record("Model power", 402, 74, 73),      record("Read-only speed", 401, -1, 0, false),
-            record("Spare", 120, -1, -1, false)};
-        THtmlReport report(ReportPath(QStringLiteral("unjoined.html")), Created);
-        WriteCompareFileReportBody(report, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
-        QCOMPARE(TableRows(report),
-                 (QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Ramp <TD>Coast </TD></TR>"),
-                              QStringLiteral("  <TR><TD>201 <TD>Frequency <TD>60.00 <TD>Timeout </TD></TR>"),
-                              QStringLiteral("  <TR><TD>402 <TD>Model power <TD>7.4 <TD>7.3 </TD></TR>"),
-                              QStringLiteral("  <TR><TD>401 <TD>Read-only speed <TD>No value in the file <TD>0 </TD></TR>"),
-                              QStringLiteral("  <TR><TD>120 <TD>Spare <TD>No value in the file <TD>Does not exist </TD></TR>")}));
-    }
-
-    // A register whose read from the drive failed is listed with the read's
-    // error in both comparisons with the drive, also where the buffer's old
-    // value or the compare value the failed read left happens to equal the
-    // other side: the drive's value is not known.
-    void failedReadIsNeverTakenForEqual()
-    {
-        const TPARAMETER_DATA* stop = Drive->Cell(Drive->FindParameterByNumber(6));
-        QVERIFY(stop);
-        const quint16 coast = quint16(stop->Parameter->Default);
-        SetValue(6, coast, 65537);
-        THtmlReport defaults(ReportPath(QStringLiteral("failed_defaults.html")), Created);
-        WriteCompareDefaultReportBody(defaults, *Drive, 0);
-        QVERIFY2(TableRows(defaults).contains(QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Timeout <TD>Coast </TD></TR>")),
-                 qPrintable(TableRows(defaults).join(u'\n')));
-
-        const std::vector<ReadIniParameterUpdates> records{CompareRecord("Stop mode", 202, coast, coast)};
-        THtmlReport file(ReportPath(QStringLiteral("failed_file.html")), Created);
-        WriteCompareFileReportBody(file, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
-        QCOMPARE(TableRows(file), QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Coast <TD>Timeout </TD></TR>")});
-    }
-
-    // The same in the buffer walk of the factory-default comparison: a time
-    // parameter whose second cell is of another type takes its own cell only.
-    void compareDefaultReportWithoutJoinedCells()
-    {
-        TPARAMETER_DATA* second = Drive->Cell(Drive->FindParameterByNumber(11));
-        QVERIFY(second);
-        const qint16 type = second->Parameter->Type;
-        // The definition is the workspace store's cached one: put it back.
-        const auto restore = qScopeGuard([&] { second->Parameter->Type = type; });
-        second->Parameter->Type = 50;
-        second->InGroup = true;
-        second->Value = second->Parameter->Default + 1;
-        THtmlReport report(ReportPath(QStringLiteral("unjoined_defaults.html")), Created);
-        WriteCompareDefaultReportBody(report, *Drive, 0);
-        QStringList listed;
-        for (const QString& row : TableRows(report))
-            listed << row.section(QLatin1String("<TD>"), 1, 1).trimmed();
-        QVERIFY2(listed.contains(QStringLiteral("305")), qPrintable(listed.join(u',')));
-    }
-
     // Reports are Windows-1252 with the code page declared; a character it
     // cannot hold is a numeric character reference. A browser reads all back.
     void reportTextInItsCodePage()
@@ -334,7 +82,12 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Pump 40\u00b0C \u00fc \u20ac \u03a9 ") + QString::fromUcs4(U"\U0001D11E");
         Drive->Device->Name = name;
         const QString path = ReportPath(QStringLiteral("code_page.html"));
-        QVERIFY(SaveParameterSetReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        THtmlReport report(path, ReportCreated);
+        report.WriteHead();
+        report.WriteSettingsHeading();
+        report.WriteProjectInfo(*Drive, ProjectDB->GetWorkspaceFileName());
+        report.WriteClosing();
+        QVERIFY(report.Save());
         const QByteArray bytes = FileBytes(path);
         QVERIFY(bytes.contains("  <head>\r\n  <meta charset=\"windows-1252\">\r\n"));
         QVERIFY(bytes.contains("<TD>Pump 40\xB0" "C \xFC \x80 &#937; &#119070; </TD>"));
@@ -346,25 +99,6 @@ private Q_SLOTS:
         QVERIFY2(rows.contains(QStringLiteral("Drive Name: | ") + name), qPrintable(rows.join(u'\n')));
     }
 
-    void faultLogReportBody()
-    {
-        TFaultLogRow read;
-        read.Name = QStringLiteral("Active fault 1");
-        read.Description = QStringLiteral("12 | Overcurrent, 75 Minutes have elapsed since last Reset");
-        read.Status = TFaultRowStatus::Read;
-        TFaultLogRow waiting;
-        waiting.Name = QStringLiteral("Active fault 2");
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/faults.html")), Created);
-        WriteFaultLogReportBody(report, 2, {read, waiting}, 0, {});
-        const QString bytes = QString::fromUtf8(report.Bytes());
-        QCOMPARE(TableRows(report),
-                 (QStringList{QStringLiteral("  <TR><TD>Active fault 1 <TD>12 | Overcurrent, 75 Minutes have elapsed "
-                                             "since last Reset </TD></TR>"),
-                              QStringLiteral("  <TR><TD> <TD> </TD></TR>")}));
-        QVERIFY(bytes.contains(QLatin1String("  <b>Active Faults:</b></font><br/>\r\n  </b><br/>\r\n  <TABLE")));
-        QVERIFY(bytes.endsWith(QLatin1String("  <b>No Fault History</b></font><br/>\r\n  </b><br/>")));
-    }
-
     void aFailedWriteKeepsTheOldFile()
     {
         const QString path = App->Folder.Path(QStringLiteral("HTMLReports/kept.html"));
@@ -373,11 +107,10 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old report");
         }
-        THtmlReport report(path, Created);
+        THtmlReport report(path, ReportCreated);
         report.WriteHead();
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
-        WriteParameterSetReportBody(report, *Drive, 0);
         report.WriteClosing();
         App->Responder->AnswerBox(platform::mrOk);
         {
