@@ -74,20 +74,20 @@ public:
 
     // The section parsers, in the order Load runs them. Each finds its own
     // section in the given lines.
-    void ReadStrings(const QStringList& Lines);       // [Language], [Strings]
-    void ReadEnums(const QStringList& Lines);         // [Enum]
-    void ReadParameters(const QStringList& Lines);    // [Parameters]
-    void ReadGroups(const QStringList& Lines);        // [Groups], [Parameter List]
-    void ReadOperate(const QStringList& Lines);       // [Operate]
-    void ReadActiveFaults(const QStringList& Lines);  // [Active Faults]
-    void ReadFaultHistory(const QStringList& Lines);  // [Fault History]
-    void ReadMonitor(const QStringList& Lines);       // [Monitor]
-    void ReadFaultCodes(const QStringList& Lines);    // [Fault Code]
-    void ReadRevision(const QStringList& Lines);      // [Revision]
-    void ReadFactoryReset(const QStringList& Lines);  // [FACTORYRESET]
-    void ReadApplication(const QStringList& Lines);   // [Application]
+    void ReadStrings(const QStringList& FileLines);       // [Language], [Strings]
+    void ReadEnums(const QStringList& FileLines);         // [Enum]
+    void ReadParameters(const QStringList& FileLines);    // [Parameters]
+    void ReadGroups(const QStringList& FileLines);        // [Groups], [Parameter List]
+    void ReadOperate(const QStringList& FileLines);       // [Operate]
+    void ReadActiveFaults(const QStringList& FileLines);  // [Active Faults]
+    void ReadFaultHistory(const QStringList& FileLines);  // [Fault History]
+    void ReadMonitor(const QStringList& FileLines);       // [Monitor]
+    void ReadFaultCodes(const QStringList& FileLines);    // [Fault Code]
+    void ReadRevision(const QStringList& FileLines);      // [Revision]
+    void ReadFactoryReset(const QStringList& FileLines);  // [FACTORYRESET]
+    void ReadApplication(const QStringList& FileLines);   // [Application]
     // All of them in order.
-    void ReadSections(const QStringList& Lines);
+    void ReadSections(const QStringList& FileLines);
 
     // 1-based index of the first parameter with this number, or -1.
     int FindParameterIndex(int Number) const;

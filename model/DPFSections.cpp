@@ -130,27 +130,27 @@ TEnumLine SplitEnumLine(const QString& line)
 
 } // namespace
 
-void TDPFDefinition::ReadSections(const QStringList& Lines)
+void TDPFDefinition::ReadSections(const QStringList& FileLines)
 {
-    ReadStrings(Lines);
-    ReadEnums(Lines);
-    ReadParameters(Lines);
-    ReadGroups(Lines);
-    ReadOperate(Lines);
-    ReadActiveFaults(Lines);
-    ReadFaultHistory(Lines);
-    ReadMonitor(Lines);
-    ReadFaultCodes(Lines);
-    ReadRevision(Lines);
-    ReadFactoryReset(Lines);
-    ReadApplication(Lines);
+    ReadStrings(FileLines);
+    ReadEnums(FileLines);
+    ReadParameters(FileLines);
+    ReadGroups(FileLines);
+    ReadOperate(FileLines);
+    ReadActiveFaults(FileLines);
+    ReadFaultHistory(FileLines);
+    ReadMonitor(FileLines);
+    ReadFaultCodes(FileLines);
+    ReadRevision(FileLines);
+    ReadFactoryReset(FileLines);
+    ReadApplication(FileLines);
 }
 
-void TDPFDefinition::ReadStrings(const QStringList& Lines)
+void TDPFDefinition::ReadStrings(const QStringList& FileLines)
 {
     // Column of each language slot in the [Strings] lines; 0 is never a text column.
     int columns[LangAnsiString::SlotCount] = {0, 0, 0, 0, 0};
-    for (const QString& line : SectionLines(Lines, QStringLiteral("Language"))) {
+    for (const QString& line : SectionLines(FileLines, QStringLiteral("Language"))) {
         const qsizetype comma = line.lastIndexOf(u',');
         if (comma < 0)
             continue;
@@ -161,7 +161,7 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
         }
     }
 
-    const QStringList strings = SectionLines(Lines, QStringLiteral("Strings"));
+    const QStringList strings = SectionLines(FileLines, QStringLiteral("Strings"));
     StringCount = static_cast<int>(strings.size()) + 1;
     Strings.clear();
     Strings.reserve(static_cast<size_t>(StringCount) + 1);
@@ -195,9 +195,9 @@ void TDPFDefinition::ReadStrings(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadEnums(const QStringList& Lines)
+void TDPFDefinition::ReadEnums(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Enum"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Enum"));
     Enums.clear();
     EnumCount = 0;
     if (lines.isEmpty())
@@ -241,10 +241,10 @@ void TDPFDefinition::ReadEnums(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadParameters(const QStringList& Lines)
+void TDPFDefinition::ReadParameters(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Parameters"));
-    const bool smallEnum = SectionLines(Lines, QStringLiteral("Enum")).size() < 2;
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Parameters"));
+    const bool smallEnum = SectionLines(FileLines, QStringLiteral("Enum")).size() < 2;
     ParameterCount = static_cast<int>(lines.size());
     AllocateOneBased(Parameters, ParameterCount);
 
@@ -284,10 +284,10 @@ void TDPFDefinition::ReadParameters(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadGroups(const QStringList& Lines)
+void TDPFDefinition::ReadGroups(const QStringList& FileLines)
 {
-    const QStringList groups = SectionLines(Lines, QStringLiteral("Groups"));
-    const QStringList list = SectionLines(Lines, QStringLiteral("Parameter List"));
+    const QStringList groups = SectionLines(FileLines, QStringLiteral("Groups"));
+    const QStringList list = SectionLines(FileLines, QStringLiteral("Parameter List"));
     GroupCount = static_cast<int>(groups.size());
     AllocateOneBased(Groups, GroupCount, 0);
 
@@ -332,9 +332,9 @@ void TDPFDefinition::ReadGroups(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadOperate(const QStringList& Lines)
+void TDPFDefinition::ReadOperate(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Operate"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Operate"));
     Operate = std::make_unique<OPERATE_Controls>(static_cast<int>(lines.size()));
     if (lines.isEmpty())
         return;
@@ -374,21 +374,21 @@ void TDPFDefinition::ReadOperate(const QStringList& Lines)
     Operate->PolledCount = static_cast<int>(polled.size());
 }
 
-void TDPFDefinition::ReadActiveFaults(const QStringList& Lines)
+void TDPFDefinition::ReadActiveFaults(const QStringList& FileLines)
 {
-    ReadFaultRegisters(*this, SectionLines(Lines, QStringLiteral("Active Faults")), ActiveFaults, ActiveFaultCount,
+    ReadFaultRegisters(*this, SectionLines(FileLines, QStringLiteral("Active Faults")), ActiveFaults, ActiveFaultCount,
                        false);
 }
 
-void TDPFDefinition::ReadFaultHistory(const QStringList& Lines)
+void TDPFDefinition::ReadFaultHistory(const QStringList& FileLines)
 {
-    ReadFaultRegisters(*this, SectionLines(Lines, QStringLiteral("Fault History")), FaultHistory, FaultHistoryCount,
+    ReadFaultRegisters(*this, SectionLines(FileLines, QStringLiteral("Fault History")), FaultHistory, FaultHistoryCount,
                        true);
 }
 
-void TDPFDefinition::ReadMonitor(const QStringList& Lines)
+void TDPFDefinition::ReadMonitor(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Monitor"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Monitor"));
     MonitorLineCount = static_cast<int>(lines.size());
     Monitor.reset();
     if (lines.isEmpty())
@@ -402,9 +402,9 @@ void TDPFDefinition::ReadMonitor(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadFaultCodes(const QStringList& Lines)
+void TDPFDefinition::ReadFaultCodes(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Fault Code"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Fault Code"));
     FaultCodes.clear();
     FaultCodeCount = static_cast<int>(lines.size());
     if (lines.isEmpty())
@@ -423,9 +423,9 @@ void TDPFDefinition::ReadFaultCodes(const QStringList& Lines)
     }
 }
 
-void TDPFDefinition::ReadRevision(const QStringList& Lines)
+void TDPFDefinition::ReadRevision(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Revision"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Revision"));
     Revision = REVISION();
     RevisionLineCount = static_cast<int>(lines.size());
     // Six lines by position; a shorter section leaves the rest 0 and empty.
@@ -450,9 +450,9 @@ void TDPFDefinition::ReadRevision(const QStringList& Lines)
         Revision.DPFRevision = GetField(line(5), 1);
 }
 
-void TDPFDefinition::ReadFactoryReset(const QStringList& Lines)
+void TDPFDefinition::ReadFactoryReset(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("FACTORYRESET"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("FACTORYRESET"));
     FactoryReset.reset();
     if (lines.size() != 1)
         return;
@@ -463,9 +463,9 @@ void TDPFDefinition::ReadFactoryReset(const QStringList& Lines)
     FactoryReset = std::move(reset);
 }
 
-void TDPFDefinition::ReadApplication(const QStringList& Lines)
+void TDPFDefinition::ReadApplication(const QStringList& FileLines)
 {
-    const QStringList lines = SectionLines(Lines, QStringLiteral("Application"));
+    const QStringList lines = SectionLines(FileLines, QStringLiteral("Application"));
     ApplicationParameter = -1;
     if (lines.size() != 1)
         return;
