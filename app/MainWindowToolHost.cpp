@@ -7,7 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-TMainWindowToolHost::TMainWindowToolHost(TQuillonMainForm& Form) : TToolHost(&Form), Form(Form)
+TMainWindowToolHost::TMainWindowToolHost(TQuillonMainForm& MainForm) : TToolHost(&MainForm), Form(MainForm)
 {
     setObjectName(QStringLiteral("MainWindowToolHost"));
 }

@@ -7,7 +7,7 @@ class TQuillonMainForm;
 class TMainWindowToolHost : public TToolHost {
     Q_OBJECT
 public:
-    explicit TMainWindowToolHost(TQuillonMainForm& Form);
+    explicit TMainWindowToolHost(TQuillonMainForm& MainForm);
 
     bool IsOnline() const override;
     int LanguageIndex() const override;

@@ -18,8 +18,8 @@ const QString Spacer = QStringLiteral("       <td>&nbsp;&nbsp;&nbsp;&nbsp;</td>"
 const QString CannotOpenFile = QStringLiteral("Cannot open file \n");
 } // namespace
 
-THtmlReport::THtmlReport(const QString& ReportPath, const QDateTime& Created)
-    : ReportPath(ReportPath), Created(Created)
+THtmlReport::THtmlReport(const QString& Path, const QDateTime& CreatedAt)
+    : ReportPath(Path), Created(CreatedAt)
 {
 }
 

@@ -20,7 +20,7 @@ class TQuillonDeviceForm;
 class THtmlReport {
 public:
     // ReportPath: the full path of the file; Created: the time stamp shown.
-    THtmlReport(const QString& ReportPath, const QDateTime& Created);
+    THtmlReport(const QString& Path, const QDateTime& CreatedAt);
 
     // An outside text as HTML text (escaped, control characters dropped).
     static QString Text(const QString& Outside);

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-TParameterWriter::TParameterWriter(int RequesterId, QObject* parent) : QObject(parent), RequesterId(RequesterId) {}
+TParameterWriter::TParameterWriter(int Requester, QObject* parent) : QObject(parent), RequesterId(Requester) {}
 
 void TParameterWriter::Write(TQuillonDeviceForm* Drive, quint16 Address, int Count, const qint16* Values,
                              TPARAMETER_DATA* StoreInto)

@@ -18,7 +18,7 @@ class TQuillonDeviceForm;
 class TParameterWriter : public QObject {
     Q_OBJECT
 public:
-    explicit TParameterWriter(int RequesterId, QObject* parent = nullptr);
+    explicit TParameterWriter(int Requester, QObject* parent = nullptr);
 
     // Queues Count (1-8) registers from Address at the drive window's node.
     // With StoreInto, the acknowledged value Values[0] goes into that cell (a

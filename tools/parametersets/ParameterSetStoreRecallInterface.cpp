@@ -600,13 +600,13 @@ void TParameterSetStoreRecallInterface::FormClose()
     WorkEndsShowing = false;
 }
 
-void TParameterSetStoreRecallInterface::EndShowing(int Result)
+void TParameterSetStoreRecallInterface::EndShowing(int Outcome)
 {
     WorkEndsShowing = true;
-    if (Result == platform::mrCancel)
+    if (Outcome == platform::mrCancel)
         CloseStoreRecall();
     else
-        SetModalResult(Result);
+        SetModalResult(Outcome);
 }
 
 void TParameterSetStoreRecallInterface::CloseStoreRecall()

@@ -89,7 +89,7 @@ public:
     void CloseStoreRecall();
     void MoveApplicationParameterFirst();
     // The dialog's work ends the showing (OK, or Cancel through CloseStoreRecall).
-    void EndShowing(int Result);
+    void EndShowing(int Outcome);
 
     // --- Transfers (ParameterSetTransfers.cpp) -----------------------------
     void StartStoreUpload();
