@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 TDefaultOperateControlPanel* DefaultOperateControlPanel = nullptr;
@@ -32,9 +33,6 @@ namespace {
 const QString InitFailedMessage =
     QStringLiteral("Control Panel was unable to be initialized\nbecause communication conflicts occurred!");
 
-constexpr int SlotFEXT1 = 3, SlotFEXT2 = 4, SlotPS7 = 11, SlotPCStatus = 19, SlotFREQ1 = 21,
-              SlotFREQ2 = 22, SlotFEXT1Status = 27, SlotPS7Status = 35;
-
 // What the control of a slot is, and so which item kind it can show.
 enum class TRole { Command, Lamp, ValueBox, BarGraph };
 
@@ -42,7 +40,7 @@ TRole RoleOf(int slot)
 {
     if (slot <= 14)
         return TRole::Command;
-    if (slot == SlotFREQ1 || slot == SlotFREQ2)
+    if (slot == TDefaultOperateControlPanel::SlotFREQ1 || slot == TDefaultOperateControlPanel::SlotFREQ2)
         return TRole::ValueBox;
     if (slot >= 23 && slot <= 25)
         return TRole::BarGraph;
@@ -353,6 +351,34 @@ void TDefaultOperateControlPanel::UnbindAll()
     CloseWriteCount = 0;
 }
 
+// Every binding the window has: the slots' and the chain items'.
+std::vector<TOperateBinding*> TDefaultOperateControlPanel::AllBindings() const
+{
+    std::vector<TOperateBinding*> all;
+    for (const auto& binding : ControlSlots)
+        all.push_back(binding.get());
+    for (TOperateBinding* binding : {MaxFreqBinding.get(), NomCurrentBinding.get()})
+        if (binding)
+            all.push_back(binding);
+    for (const auto* bindings : {&IniWriteBindings, &CloseWriteBindings})
+        for (const auto& binding : *bindings)
+            if (binding)
+                all.push_back(binding.get());
+    return all;
+}
+
+bool TDefaultOperateControlPanel::HoldsDriveData() const
+{
+    const std::vector<TOperateBinding*> all = AllBindings();
+    return std::any_of(all.begin(), all.end(),
+                       [](const TOperateBinding* binding) { return binding->Item || binding->Data; });
+}
+
+int TDefaultOperateControlPanel::ChainItemCount() const
+{
+    return int(bool(MaxFreqBinding)) + int(bool(NomCurrentBinding)) + IniWriteCount + CloseWriteCount;
+}
+
 void TDefaultOperateControlPanel::FormShow()
 {
     RegisterRequester();
@@ -584,29 +610,29 @@ void TDefaultOperateControlPanel::SequenceFailed()
     AdvanceSequence();
 }
 
-void TDefaultOperateControlPanel::ScaleBarGraphs()
+void TDefaultOperateControlPanel::ScaleBarGraphs(double maxFreq, double nomCurrent)
 {
-    OutputFreqBarGraph->BarScaleMax = MaxFreq;
-    OutputFreqBarGraph->SetBarTickSpace(MaxFreq < 120.01 ? 10.0 : MaxFreq < 180.01 ? 15.0 : 20.0);
+    OutputFreqBarGraph->BarScaleMax = maxFreq;
+    OutputFreqBarGraph->SetBarTickSpace(maxFreq < 120.01 ? 10.0 : maxFreq < 180.01 ? 15.0 : 20.0);
     OutputFreqBarGraph->UpdateGraph();
 
-    CommandFreqBarGraph->BarScaleMax = MaxFreq;
+    CommandFreqBarGraph->BarScaleMax = maxFreq;
     CommandFreqBarGraph->SetBarTickSpace(OutputFreqBarGraph->BarTickSpace());
     CommandFreqBarGraph->UpdateGraph();
 
-    OutputCurrentBarGraph->BarScaleMax = 2.0 * NomCurrent;
+    OutputCurrentBarGraph->BarScaleMax = 2.0 * nomCurrent;
     // Half the nominal current, cut down to a tenth.
-    OutputCurrentBarGraph->SetBarTickSpace(std::floor(NomCurrent * 0.5 * 10.0) * 0.1);
+    OutputCurrentBarGraph->SetBarTickSpace(std::floor(nomCurrent * 0.5 * 10.0) * 0.1);
     OutputCurrentBarGraph->BarSetpointValue = 0.0;
     OutputCurrentBarGraph->BarLowAlarmValue = 0.0;
-    OutputCurrentBarGraph->BarHighAlarmValue = NomCurrent;
+    OutputCurrentBarGraph->BarHighAlarmValue = nomCurrent;
     OutputCurrentBarGraph->BarAlarmMarksEnable = true;
     OutputCurrentBarGraph->UpdateGraph();
 }
 
 void TDefaultOperateControlPanel::StartPolling()
 {
-    ScaleBarGraphs();
+    ScaleBarGraphs(MaxFreq, NomCurrent);
     PollList.emplace();
     if (DeviceForm && DeviceForm->DPFDefinition && DeviceForm->DPFDefinition->Operate) {
         for (const PARAMETER* parameter : DeviceForm->DPFDefinition->Operate->PolledParameters) {
@@ -686,15 +712,8 @@ void TDefaultOperateControlPanel::DriveWindowLetGo(TQuillonDeviceForm* form)
     RemoveScanEntries();
     if (PollList)
         PollList->clear();
-    for (auto& binding : ControlSlots)
+    for (TOperateBinding* binding : AllBindings())
         binding->Unbind();
-    for (TOperateBinding* binding : {MaxFreqBinding.get(), NomCurrentBinding.get()})
-        if (binding)
-            binding->Unbind();
-    for (auto& bindings : {&IniWriteBindings, &CloseWriteBindings})
-        for (auto& binding : *bindings)
-            if (binding)
-                binding->Unbind();
     DeviceForm.Watch(nullptr);
     QueuedClicks.clear();
     ShowCommandState();
