@@ -1,17 +1,13 @@
+// The control center's construction and layout. Its other rooms: the
+// bindings of the [Operate] items (...Bindings.cpp), the opening and closing
+// chains (...OpeningClosing.cpp), what it shows (...Display.cpp) and its
+// commands (...Commands.cpp).
 #include "DefaultOperateControlPanel.h"
 
 #include "BarGraph.h"
 #include "CommunicationInterface.h"
-#include "DPFDefinition.h"
-#include "DeviceType.h"
-#include "Parameter.h"
-#include "ParameterData.h"
-#include "ParameterModificationDialog.h"
-#include "QuillonDeviceForm.h"
 #include "RequesterCodes.h"
-#include "TextConstants.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,8 +19,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 TDefaultOperateControlPanel* DefaultOperateControlPanel = nullptr;
 

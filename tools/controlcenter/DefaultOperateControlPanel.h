@@ -175,38 +175,47 @@ protected:
     void FormClose() override;
 
 private:
+    // Construction and layout (DefaultOperateControlPanel.cpp).
     void CreateComponents();
     void RegisterRequester();
-    void FormShow();
+    int LanguageSlot() const;
+
+    // The [Operate] items bound to slots and chain steps (...Bindings.cpp).
     void BindOperateItem(const OPERATE& Item);
-    void DriveWindowLetGo(TQuillonDeviceForm* form);
     void UnbindAll();
     std::vector<TOperateBinding*> AllBindings() const;
+
+    // The opening and closing chains and polling (...OpeningClosing.cpp).
+    void FormShow();
     void AdvanceSequence();
-    void StartPolling();
-    void RemoveScanEntries();
-    void CloseWhenAllowed();
     void ReadRegister(const TOperateBinding& binding);
     void WriteRegister(quint16 Address, quint16 Value, quint32& Serial);
     void SequenceRead(quint16 Value);
     void SequenceWritten();
     void SequenceFailed();
-    bool CommandsAllowed() const;
-    bool Usable(int slot) const;
-    int SelectedSourceSlot() const;
-    void SendCommand(int slot, quint16 value);
-    void SendSourceOf(int slot);
-    void CommandAcknowledged();
-    void EndCommandChain();
-    void QueueOrRun(std::function<void()> click);
-    void ShowCommError(quint16 Address, int ErrorCode);
-    void SetStatusText(const QString& text);
-    void ShowCommandState();
+    void CloseWhenAllowed();
+    void StartPolling();
+    void RemoveScanEntries();
     void ForgetRequests();
+    void DriveWindowLetGo(TQuillonDeviceForm* form);
+
+    // What the window shows (...Display.cpp).
     void PaintLamp(int slot, bool lit);
     void ShowNeutral();
     void UpdateControlEnables();
-    int LanguageSlot() const;
+    void ShowCommError(quint16 Address, int ErrorCode);
+    void SetStatusText(const QString& text);
+    void ShowCommandState();
+
+    // Commands (...Commands.cpp).
+    bool CommandsAllowed() const;
+    bool Usable(int slot) const;
+    int SelectedSourceSlot() const;
+    void QueueOrRun(std::function<void()> click);
+    void SendSourceOf(int slot);
+    void SendCommand(int slot, quint16 value);
+    void CommandAcknowledged();
+    void EndCommandChain();
 
     // The drive window the window works on; set by ShowFor.
     TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};

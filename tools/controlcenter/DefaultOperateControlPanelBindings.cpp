@@ -1,3 +1,5 @@
+// The control center's bindings: which [Operate] item a slot or a chain step
+// holds, with the register, mask and bits copied from it.
 #include "DefaultOperateControlPanel.h"
 
 #include "DPFDefinition.h"

@@ -1,3 +1,6 @@
+// The control center's commands: a click writes its item's bits into the
+// command register, one write on the line at a time, the clicks behind it
+// queued; the frequency button's chain writes the typed frequencies first.
 #include "DefaultOperateControlPanel.h"
 
 #include "ParameterData.h"
@@ -7,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-// --- Running: commands --------------------------------------------------------------
 
 bool TDefaultOperateControlPanel::CommandsAllowed() const
 {

@@ -1,3 +1,5 @@
+// What the control center shows: lamps, bars, value boxes and the status
+// bar, painted on each tick of the timer from the polled cells.
 #include "DefaultOperateControlPanel.h"
 
 #include "BarGraph.h"
@@ -108,8 +110,6 @@ void TDefaultOperateControlPanel::ShowCommandState()
     CommandPendingLabel->setText(text);
     CommandPendingLabel->setVisible(pending);
 }
-
-// --- Running: painting ----------------------------------------------------------------
 
 void TDefaultOperateControlPanel::PaintLamp(int slot, bool lit)
 {

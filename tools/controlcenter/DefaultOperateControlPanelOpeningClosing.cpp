@@ -1,3 +1,6 @@
+// The control center's opening and closing chains, the polling between them,
+// the drive window going away, the program ending, and the results of
+// requester 110, which drive the chains and the commands.
 #include "DefaultOperateControlPanel.h"
 
 #include "CommunicationInterface.h"
