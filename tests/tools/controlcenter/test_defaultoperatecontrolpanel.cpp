@@ -349,13 +349,18 @@ void TestDefaultOperateControlPanel::barScaling_data()
     QTest::addColumn<double>("freqTick");
     QTest::addColumn<double>("currentScale");
     QTest::addColumn<double>("currentTick");
-    QTest::newRow("defaults 60 Hz, 50 A") << 60.0 << 50.0 << 10.0 << 100.0 << 25.0;
-    QTest::newRow("120.00 Hz, 7.3 A") << 120.0 << 7.3 << 10.0 << 14.6 << 3.6;
-    QTest::newRow("120.01 Hz") << 120.01 << 7.3 << 15.0 << 14.6 << 3.6;
-    QTest::newRow("180.00 Hz") << 180.0 << 7.3 << 15.0 << 14.6 << 3.6;
-    QTest::newRow("180.01 Hz") << 180.01 << 7.3 << 20.0 << 14.6 << 3.6;
-    QTest::newRow("scale 0") << 0.0 << 0.0 << 10.0 << 0.0 << 0.0;
-    QTest::newRow("negative scales") << -60.0 << -7.3 << 10.0 << -14.6 << -3.7;
+    // The colour at the foot of each bar showing 42.5: none (invalid) where
+    // the scale cannot show it; red where the current is above nominal.
+    QTest::addColumn<QColor>("freqBar");
+    QTest::addColumn<QColor>("currentBar");
+    const QColor green(Qt::darkGreen), red(Qt::red), none;
+    QTest::newRow("defaults 60 Hz, 50 A") << 60.0 << 50.0 << 10.0 << 100.0 << 25.0 << green << green;
+    QTest::newRow("120.00 Hz, 7.3 A") << 120.0 << 7.3 << 10.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("120.01 Hz") << 120.01 << 7.3 << 15.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("180.00 Hz") << 180.0 << 7.3 << 15.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("180.01 Hz") << 180.01 << 7.3 << 20.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("scale 0") << 0.0 << 0.0 << 10.0 << 0.0 << 0.0 << none << none;
+    QTest::newRow("negative scales") << -60.0 << -7.3 << 10.0 << -14.6 << -3.7 << none << none;
 }
 
 void TestDefaultOperateControlPanel::barScaling()
@@ -365,6 +370,8 @@ void TestDefaultOperateControlPanel::barScaling()
     QFETCH(double, freqTick);
     QFETCH(double, currentScale);
     QFETCH(double, currentTick);
+    QFETCH(QColor, freqBar);
+    QFETCH(QColor, currentBar);
 
     TPanelFixture f;
     TDefaultOperateControlPanel* panel = f.Panel;
@@ -380,12 +387,21 @@ void TestDefaultOperateControlPanel::barScaling()
     QCOMPARE(current->BarLowAlarmValue, 0.0);
     QCOMPARE(current->BarSetpointValue, 0.0);
     QVERIFY(current->BarAlarmMarksEnable);
-    // Every scale draws.
+    // Every scale paints its bar: the foot of the bar in the value's colour,
+    // or empty (the bar area's own colour) where the scale cannot show it.
     for (TBarGraph* bar : {panel->OutputFreqBarGraph, panel->CommandFreqBarGraph, current}) {
         bar->resize(100, 160);
         const double value = 42.5;
         bar->UpdateDynData(&value);
-        QVERIFY(!bar->grab().isNull());
+        const QImage image = bar->grab().toImage();
+        QStringList tickLabels;
+        for (const double tick : TBarGraph::TickValues(bar->BarScaleMax, bar->BarTickSpace()))
+            tickLabels << QString::number(tick);
+        const QRect area =
+            TBarGraph::LayoutFor(image.size(), QFontMetrics(bar->font()), bar->BarAlarmMarksEnable, tickLabels).BarArea;
+        const QColor expected = bar == current ? currentBar : freqBar;
+        const QColor foot = image.pixelColor(area.center().x(), area.bottom() - 2);
+        QCOMPARE(foot, expected.isValid() ? expected : bar->palette().color(QPalette::Active, QPalette::Base));
     }
 }
 
