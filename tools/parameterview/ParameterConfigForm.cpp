@@ -38,7 +38,6 @@ const QString OnlineHint = QStringLiteral("Offline(Disconnect)|Click to Allow pr
 const QString OfflineHint = QStringLiteral("Online(Connect)|Click to Allow direct programming to drive parameters.");
 const char* const ColumnTitles[TParameterConfigForm::ColumnCount] = {"Number",  "Parameter Name", "Current Value",
                                                                       "Units",   "Minimum",        "Maximum"};
-enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
 
 // The fixed limits of the date and time types, as raw register values.
 constexpr quint16 DateMinimum = 33;       // 1/1/00

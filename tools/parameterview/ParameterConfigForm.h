@@ -99,6 +99,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The grid's columns.
+    enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
+
     void RegisterRequester();
     void RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values, int Status);
     void AttachDrive(TQuillonDeviceForm* form);
