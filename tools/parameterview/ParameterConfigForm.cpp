@@ -155,22 +155,6 @@ TParameterConfigForm::~TParameterConfigForm()
         CommunicationInterface->UnregisterRequester(ridParameterConfig);
 }
 
-void TParameterConfigForm::RegisterRequester()
-{
-    if (!CommunicationInterface)
-        return;
-    TRequesterHandlers handlers;
-    handlers.IdentifiedReadReply = [this](const TRequestIdentity& request, const qint16* values) {
-        OnReadReply(request.Node, request.Address, request.Count, values);
-    };
-    handlers.IdentifiedError = [this](const TRequestIdentity& request, int code, const QString& text) {
-        OnError(request.Node, request.Address, request.Count, code, text);
-        Writer->OnError(request);
-    };
-    handlers.IdentifiedWriteReply = [this](const TRequestIdentity& request) { Writer->OnWriteReply(request); };
-    CommunicationInterface->RegisterRequester(ridParameterConfig, this, std::move(handlers));
-}
-
 int TParameterConfigForm::LanguageSlot() const
 {
     return Host ? Host->LanguageIndex() : 0;
@@ -355,15 +339,6 @@ void TParameterConfigForm::AskToSaveOfflineData()
 
 // --- The group in the grid ---------------------------------------------------------
 
-void TParameterConfigForm::StopPolling()
-{
-    if (CommunicationInterface) {
-        for (const auto& [node, address] : PolledEntries)
-            CommunicationInterface->RemoveScanItem(node, address, ridParameterConfig);
-    }
-    PolledEntries.clear();
-}
-
 void TParameterConfigForm::FreeSlots()
 {
     DisplayedData.clear();
@@ -526,62 +501,6 @@ QString TParameterConfigForm::RowValueText(int Row) const
     return RegistersValueText(RowRegisters(Row), LanguageSlot());
 }
 
-void TParameterConfigForm::ParameterConfigDataUpdateTimerTimer()
-{
-    ParameterConfigDataUpdateTimer->stop();
-    if (DisplayedDataCount == 0)
-        return;
-    // The program went online or offline behind this window: the polling
-    // entries follow.
-    if (LoadedOnline != IsOnline() && DeviceForm) {
-        LoadGroupIntoGrid();
-        if (DisplayedDataCount == 0)
-            return;
-    }
-    for (int r = 1; r <= DisplayedRowCount; ++r) {
-        const TPARAMETER_DATA* cell = RowObject(r);
-        QString text = RowValueText(r);
-        if (cell && cell->Status != 0 && cell->PreviousStatus != 0)
-            text = TCommunicationInterface::GetErrorText(cell->Status);
-        SetCellText(colValue, r, text);
-    }
-    ParameterConfigStringGrid->viewport()->update();
-    ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
-    ParameterConfigDataUpdateTimer->start();
-}
-
-// --- Replies --------------------------------------------------------------------
-
-// Every shown slot of the node whose register is Address + k (k < Count)
-// records the result: the value of a read (Values[k]) and its status.
-void TParameterConfigForm::RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values,
-                                        int Status)
-{
-    if (DisplayedDataCount == 0 || Node != quint16(NodeAddress()))
-        return;
-    for (TPARAMETER_DATA* slot : DisplayedData) {
-        if (!slot)
-            continue;
-        const int k = int(slot->Parameter->ModbusAddress) - int(Address);
-        if (k < 0 || k >= Count)
-            continue;
-        if (Values)
-            slot->Value = quint16(Values[k]);
-        slot->PreviousStatus = slot->Status;
-        slot->Status = Status;
-    }
-}
-
-void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
-{
-    RecordResult(Node, Address, Count, Values, 0);
-}
-
-void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
-{
-    RecordResult(Node, Address, Count, nullptr, ErrorCode);
-}
-
 // --- Editing --------------------------------------------------------------------
 
 bool TParameterConfigForm::eventFilter(QObject* watched, QEvent* event)
@@ -625,72 +544,6 @@ void TParameterConfigForm::ParameterConfigTreeViewMouseDown(Qt::MouseButton Butt
         ShowDPFHelp(group->HelpFile, group->HelpContext, false);
     else if (const auto* p = reinterpret_cast<const PARAMETER*>(Item->data(0, ParameterRole).value<quintptr>()))
         ShowDPFHelp(p->HelpFile, p->HelpContext, false);
-}
-
-void TParameterConfigForm::EditRow(int Row)
-{
-    TPARAMETER_DATA* cell = RowObject(Row);
-    if (!cell || !cell->Parameter || !DeviceForm)
-        return;
-    const PARAMETER& parameter = *cell->Parameter;
-    if (parameter.Access == paReadOnly && parameter.Type != ptHexMask) {
-        platform::MessageBox(QStringLiteral("The parameter ") + LangText(parameter.Name, LanguageSlot())
-                                 + QStringLiteral(" is a Read-Only parameter."),
-                             txt::Information, platform::TMsgIcon::Information, platform::mbOK);
-        return;
-    }
-    const QPointer<TQuillonDeviceForm> drive = DeviceForm.data();
-    if (parameter.Access == paDanger
-        && platform::MessageBox(txt::EditDanger, txt::Danger, platform::TMsgIcon::Warning, platform::mbYesNo)
-               != platform::mrYes)
-        return;
-
-    TParameterModificationDialog* editor = ParameterModificationDialog;
-    if (!editor || drive != DeviceForm || !drive || RowObject(Row) != cell)
-        return;
-    const TParameterRegisters registers = RowRegisters(Row);
-    editor->EditedData = cell;
-    editor->CurrentText = CellText(colValue, Row);
-    editor->EditAsOneRegister = registers.Count > 1 && !registers.Joined();
-    const int result = editor->ShowModal();
-    // Replies, a closing drive window or a new group may have come in between.
-    if (result != platform::mrOk || drive != DeviceForm || !drive || RowObject(Row) != cell)
-        return;
-
-    const int count = registers.WrittenCount();
-    if (IsOnline())
-        WriteOnline(cell, registers, count);
-    else
-        WriteOffline(Row, cell, registers, count);
-}
-
-void TParameterConfigForm::WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count)
-{
-    const TParameterModificationDialog* editor = ParameterModificationDialog;
-    std::array<qint16, MaxBlockRegisters> values{};
-    if (count > 1) {
-        for (int k = 0; k < count; ++k)
-            values[size_t(k)] = qint16(editor->Values[size_t(k)]);
-    } else {
-        values[0] = qint16(editor->Value);
-    }
-    // Multi-register values reach the buffer with the next poll.
-    Writer->Write(DeviceForm, cell->Parameter->ModbusAddress, count, values.data(),
-                  registers.Count == 1 ? cell : nullptr);
-}
-
-void TParameterConfigForm::WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers,
-                                        int count)
-{
-    const TParameterModificationDialog* editor = ParameterModificationDialog;
-    if (count > 1) {
-        SetCellText(colValue, Row, editor->NewText);
-        for (int k = 0; k < count; ++k)
-            registers.Cells[size_t(k)]->Value = editor->Values[size_t(k)];
-        return;
-    }
-    cell->Value = editor->Value;
-    SetCellText(colValue, Row, RowValueText(Row));
 }
 
 // --- Online button ------------------------------------------------------------------
