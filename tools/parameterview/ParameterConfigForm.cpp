@@ -1,3 +1,7 @@
+// The parameter view's construction and layout, its opening and closing, the
+// group tree and the grid a group is loaded into, the mouse on both, and the
+// online button. Polling and the replies: ParameterConfigFormPolling.cpp;
+// editing a value: ParameterConfigFormEditing.cpp.
 #include "ParameterConfigForm.h"
 
 #include "CellColours.h"
@@ -9,7 +13,6 @@
 #include "GridAccess.h"
 #include "Hint.h"
 #include "ParameterData.h"
-#include "ParameterModificationDialog.h"
 #include "Paths.h"
 #include "ParameterWriter.h"
 #include "QuillonDeviceForm.h"
@@ -254,7 +257,9 @@ void TParameterConfigForm::FormShow()
     RegisterRequester();
     if (Host) {
         const TToolHost::TFrameMetrics frame = Host->FrameMetrics();
-        // The status bar's height is taken twice: the window was always sized so.
+        // 90 % of the main window's width, 85 % of its height less the tool bar
+        // and twice the status bar: the second status-bar height is a margin
+        // that leaves the view a little shorter.
         const int width = frame.Size.width() * 90 / 100;
         const int height = (frame.Size.height() - frame.ToolBarHeight - 2 * frame.StatusBarHeight) * 85 / 100;
         if (width > 0 && height > 0)
@@ -501,7 +506,7 @@ QString TParameterConfigForm::RowValueText(int Row) const
     return RegistersValueText(RowRegisters(Row), LanguageSlot());
 }
 
-// --- Editing --------------------------------------------------------------------
+// --- The mouse on the grid and the tree ------------------------------------------
 
 bool TParameterConfigForm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,3 +1,6 @@
+// Editing a value of the parameter view in the value editor: online the value
+// is written to the drive at once, offline it goes into the drive window's PC
+// buffer.
 #include "ParameterConfigForm.h"
 
 #include "Dialogs.h"

@@ -1,3 +1,6 @@
+// The parameter view's polling: the shown registers go on the polling list
+// (requester 105), the replies and errors are recorded in the shown cells, and
+// the timer repaints the values from them.
 #include "ParameterConfigForm.h"
 
 #include "CommunicationInterface.h"
