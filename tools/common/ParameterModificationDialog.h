@@ -54,7 +54,7 @@ public:
     // register is edited as a plain number.
     int EditedType() const;
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QFrame* Bevel1 = nullptr;

@@ -77,11 +77,12 @@ public:
     static constexpr int MaxQueuedClicks = 8;
     // The [Operate] key of each slot, in slot order.
     static const std::array<QString, SlotCount> SlotKeys;
+    // The slots that the window's rules name.
+    static constexpr int SlotFEXT1 = 3, SlotFEXT2 = 4, SlotPS7 = 11, SlotPCStatus = 19, SlotFREQ1 = 21,
+                         SlotFREQ2 = 22, SlotFEXT1Status = 27, SlotPS7Status = 35;
 
     // The main window's services; set by the application, not owned.
     QPointer<TToolHost> Host;
-    // The drive window the window works on; set by ShowFor.
-    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};
 
     // Opens the window on a drive window and runs the opening chain. While
     // it is open on a drive it is only raised and stays on that drive.
@@ -91,60 +92,48 @@ public:
     // and without its message, and sends nothing more.
     void ProgramEnding();
 
-    // --- Fields ----------------------------------------------------------
-    // The polled cells, in polling order; empty (no value) outside running.
-    std::optional<std::vector<TPARAMETER_DATA*>> PollList;
-    std::array<std::unique_ptr<TOperateBinding>, SlotCount> ControlSlots;
-    std::unique_ptr<TOperateBinding> MaxFreqBinding;
-    double MaxFreq = 60.0;
-    std::unique_ptr<TOperateBinding> NomCurrentBinding;
-    double NomCurrent = 50.0;
-    std::array<std::unique_ptr<TOperateBinding>, MaxIniWrites> IniWriteBindings;
-    std::array<quint16, MaxIniWrites> IniWriteValues{};
-    int IniWriteCount = 0;
-    int IniWriteIndex = 0;
-    int CloseWriteIndex = 0;
-    int CloseWriteCount = 0;
-    std::array<quint16, MaxIniWrites> CloseWriteValues{};
-    std::array<std::unique_ptr<TOperateBinding>, MaxIniWrites> CloseWriteBindings;
-    int CommandSlot = -1;
-    QRadioButton* LastFrequencySelection = nullptr;
-    quint16 CommandValue = 0;
-    bool PCControlActive = false;
-    bool RefreshValueBoxes = false;
-    int StatusMessageTicks = 0;
-    int SequenceState = cpsCloseDone;
-
-    // --- Handlers --------------------------------------------------------
-    void FormShow();
-    void FormActivate() {}
-    void ViewFaultLogButtonClick();
+    // --- Handlers: what the timer, the buttons and the line call ----------
     void ControlPanelTimerTimer();
     void GeneralCommandButtonClick(QObject* Sender);
     void UpdateFreqCmdClick();
-    void UpdateControlEnables();
-
-    void BindOperateItem(const OPERATE& Item);
-    void AdvanceSequence();
-    // Scales of the three bars from MaxFreq and NomCurrent.
-    void ScaleBarGraphs();
-
+    void ViewFaultLogButtonClick();
     // Results of requester 110.
     void OnReadReply(const TRequestIdentity& Request, const qint16* Values);
     void OnError(const TRequestIdentity& Request, int ErrorCode, const QString& ErrorText);
     void OnWriteReply(const TRequestIdentity& Request);
 
-    // --- What the window shows ------------------------------------------
+    // Scales of the three bars from a maximum frequency and a nominal current.
+    void ScaleBarGraphs(double maxFreq, double nomCurrent);
+
+    // --- What the window shows and holds, read-only ------------------------
     // The colour a lamp shows (button face when unlit).
     static QColor LampColour(const QWidget* Lamp);
     static QColor ButtonFace();
+    // Where the opening and closing chains stand (a TControlPanelState).
+    int State() const { return SequenceState; }
+    // The drive window the window works on; null when none.
+    TQuillonDeviceForm* DriveWindow() const { return DeviceForm.data(); }
     // The node address the chains and commands talk to.
     quint16 NodeAddress() const { return Node; }
+    // The maximum frequency the frequency bars are scaled to.
+    double MaxFrequency() const { return MaxFreq; }
+    // The drive's PC STATUS lamp was lit at the last tick.
+    bool UnderPCControl() const { return PCControlActive; }
+    // Polling runs (between the opening chain and closing), and on how many cells.
+    bool Polling() const { return PollList.has_value(); }
+    int PolledCount() const { return PollList ? int(PollList->size()) : 0; }
+    // Some slot or chain item still holds a drive window's item or cell.
+    bool HoldsDriveData() const;
+    // Bound MAXFREQ, DRVNOMCURR, INI_WRITE and CL_WRITE items.
+    int ChainItemCount() const;
     // A command chain or a chain step waits for its result.
     bool CommandInFlight() const { return CommandSerial != 0; }
+    // The slot whose command is on the line; -1 when none.
+    int PendingCommandSlot() const { return CommandSlot; }
     int QueuedClickCount() const { return int(QueuedClicks.size()); }
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
+    // Tests work them as a user does: click, type, read.
     QGroupBox* FrequencyGroupBox = nullptr;
     QRadioButton* FEXT1RadioButton = nullptr;
     QRadioButton* FEXT2RadioButton = nullptr;
@@ -180,40 +169,81 @@ public:
     // the communication error, and whether a command waits for its reply.
     QLabel* ControlPanelStatusText = nullptr;
     QLabel* CommandPendingLabel = nullptr;
-    QTimer* ControlPanelTimer = nullptr;
 
 protected:
     bool FormCloseQuery() override;
     void FormClose() override;
 
 private:
+    // Construction and layout (DefaultOperateControlPanel.cpp).
     void CreateComponents();
     void RegisterRequester();
-    void DriveWindowLetGo(TQuillonDeviceForm* form);
+    int LanguageSlot() const;
+
+    // The [Operate] items bound to slots and chain steps (...Bindings.cpp).
+    void BindOperateItem(const OPERATE& Item);
     void UnbindAll();
-    void StartPolling();
-    void RemoveScanEntries();
-    void CloseWhenAllowed();
+    std::vector<TOperateBinding*> AllBindings() const;
+
+    // The opening and closing chains and polling (...OpeningClosing.cpp).
+    void FormShow();
+    void AdvanceSequence();
     void ReadRegister(const TOperateBinding& binding);
     void WriteRegister(quint16 Address, quint16 Value, quint32& Serial);
     void SequenceRead(quint16 Value);
     void SequenceWritten();
     void SequenceFailed();
-    bool CommandsAllowed() const;
-    bool Usable(int slot) const;
-    int SelectedSourceSlot() const;
-    void SendCommand(int slot, quint16 value);
-    void SendSourceOf(int slot);
-    void CommandAcknowledged();
-    void EndCommandChain();
-    void QueueOrRun(std::function<void()> click);
+    void CloseWhenAllowed();
+    void StartPolling();
+    void RemoveScanEntries();
+    void ForgetRequests();
+    void DriveWindowLetGo(TQuillonDeviceForm* form);
+
+    // What the window shows (...Display.cpp).
+    void PaintLamp(int slot, bool lit);
+    void ShowNeutral();
+    void UpdateControlEnables();
     void ShowCommError(quint16 Address, int ErrorCode);
     void SetStatusText(const QString& text);
     void ShowCommandState();
-    void ForgetRequests();
-    void PaintLamp(int slot, bool lit);
-    void ShowNeutral();
-    int LanguageSlot() const;
+
+    // Commands (...Commands.cpp).
+    bool CommandsAllowed() const;
+    bool Usable(int slot) const;
+    int SelectedSourceSlot() const;
+    void QueueOrRun(std::function<void()> click);
+    void SendSourceOf(int slot);
+    void SendCommand(int slot, quint16 value);
+    void CommandAcknowledged();
+    void EndCommandChain();
+
+    // The drive window the window works on; set by ShowFor.
+    TDriveWatch DeviceForm{this, [this](TQuillonDeviceForm* form) { DriveWindowLetGo(form); }};
+    // Ticks the painting while polling runs.
+    QTimer* ControlPanelTimer = nullptr;
+
+    // The polled cells, in polling order; empty (no value) outside running.
+    std::optional<std::vector<TPARAMETER_DATA*>> PollList;
+    std::array<std::unique_ptr<TOperateBinding>, SlotCount> ControlSlots;
+    std::unique_ptr<TOperateBinding> MaxFreqBinding;
+    double MaxFreq = 60.0;
+    std::unique_ptr<TOperateBinding> NomCurrentBinding;
+    double NomCurrent = 50.0;
+    std::array<std::unique_ptr<TOperateBinding>, MaxIniWrites> IniWriteBindings;
+    std::array<quint16, MaxIniWrites> IniWriteValues{};
+    int IniWriteCount = 0;
+    int IniWriteIndex = 0;
+    int CloseWriteIndex = 0;
+    int CloseWriteCount = 0;
+    std::array<quint16, MaxIniWrites> CloseWriteValues{};
+    std::array<std::unique_ptr<TOperateBinding>, MaxIniWrites> CloseWriteBindings;
+    int CommandSlot = -1;
+    QRadioButton* LastFrequencySelection = nullptr;
+    quint16 CommandValue = 0;
+    bool PCControlActive = false;
+    bool RefreshValueBoxes = false;
+    int StatusMessageTicks = 0;
+    int SequenceState = cpsCloseDone;
 
     quint16 Node = 0;
     // The chain's request waiting for its result, the command write on the

@@ -73,7 +73,7 @@ public:
     // A grid cell as shown; row 0 is the header.
     QString CellText(const QTableWidget* Grid, int Column, int Row) const;
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QGroupBox* ActiveFaultFrame = nullptr;
     QTableWidget* ActiveFaultStringGrid = nullptr;
     QGroupBox* FaultHistoryFrame = nullptr;

@@ -68,7 +68,7 @@ public:
     int PolledCount() const { return int(Polled.size()); }
     int PendingWriteCount() const;
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QTableWidget* CustomMonitorStringGrid = nullptr;
     QPushButton* CustomMonitorUpdate = nullptr;
     QPushButton* CustomMonitorStopUpdate = nullptr;

@@ -55,7 +55,7 @@ public:
     void ParameterSelectionComboBoxDropDown();
     void OKBtnClick();
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* DeviceSelectionComboBox = nullptr;

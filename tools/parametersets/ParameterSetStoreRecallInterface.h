@@ -127,7 +127,7 @@ public:
     // The DATE text of a parameter-set file; tests give a fixed one.
     std::function<QString()> DateText;
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QLabel* StoreRecallFilePrompt = nullptr;
     QLineEdit* StoreRecallFileNameEditBox = nullptr;
     QPushButton* StoreRecallBrowseButton = nullptr;

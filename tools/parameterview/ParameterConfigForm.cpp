@@ -1,3 +1,7 @@
+// The parameter view's construction and layout, its opening and closing, the
+// group tree and the grid a group is loaded into, the mouse on both, and the
+// online button. Polling and the replies: ParameterConfigFormPolling.cpp;
+// editing a value: ParameterConfigFormEditing.cpp.
 #include "ParameterConfigForm.h"
 
 #include "CellColours.h"
@@ -9,7 +13,6 @@
 #include "GridAccess.h"
 #include "Hint.h"
 #include "ParameterData.h"
-#include "ParameterModificationDialog.h"
 #include "Paths.h"
 #include "ParameterWriter.h"
 #include "QuillonDeviceForm.h"
@@ -38,7 +41,6 @@ const QString OnlineHint = QStringLiteral("Offline(Disconnect)|Click to Allow pr
 const QString OfflineHint = QStringLiteral("Online(Connect)|Click to Allow direct programming to drive parameters.");
 const char* const ColumnTitles[TParameterConfigForm::ColumnCount] = {"Number",  "Parameter Name", "Current Value",
                                                                       "Units",   "Minimum",        "Maximum"};
-enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
 
 // Tree nodes hold their group or parameter.
 constexpr int GroupRole = Qt::UserRole;
@@ -136,22 +138,6 @@ TParameterConfigForm::~TParameterConfigForm()
     StopPolling();
     if (CommunicationInterface)
         CommunicationInterface->UnregisterRequester(ridParameterConfig);
-}
-
-void TParameterConfigForm::RegisterRequester()
-{
-    if (!CommunicationInterface)
-        return;
-    TRequesterHandlers handlers;
-    handlers.IdentifiedReadReply = [this](const TRequestIdentity& request, const qint16* values) {
-        OnReadReply(request.Node, request.Address, request.Count, values);
-    };
-    handlers.IdentifiedError = [this](const TRequestIdentity& request, int code, const QString& text) {
-        OnError(request.Node, request.Address, request.Count, code, text);
-        Writer->OnError(request);
-    };
-    handlers.IdentifiedWriteReply = [this](const TRequestIdentity& request) { Writer->OnWriteReply(request); };
-    CommunicationInterface->RegisterRequester(ridParameterConfig, this, std::move(handlers));
 }
 
 int TParameterConfigForm::LanguageSlot() const
@@ -253,7 +239,9 @@ void TParameterConfigForm::FormShow()
     RegisterRequester();
     if (Host) {
         const TToolHost::TFrameMetrics frame = Host->FrameMetrics();
-        // The status bar's height is taken twice: the window was always sized so.
+        // 90 % of the main window's width, 85 % of its height less the tool bar
+        // and twice the status bar: the second status-bar height is a margin
+        // that leaves the view a little shorter.
         const int width = frame.Size.width() * 90 / 100;
         const int height = (frame.Size.height() - frame.ToolBarHeight - 2 * frame.StatusBarHeight) * 85 / 100;
         if (width > 0 && height > 0)
@@ -337,15 +325,6 @@ void TParameterConfigForm::AskToSaveOfflineData()
 }
 
 // --- The group in the grid ---------------------------------------------------------
-
-void TParameterConfigForm::StopPolling()
-{
-    if (CommunicationInterface) {
-        for (const auto& [node, address] : PolledEntries)
-            CommunicationInterface->RemoveScanItem(node, address, ridParameterConfig);
-    }
-    PolledEntries.clear();
-}
 
 void TParameterConfigForm::FreeSlots()
 {
@@ -488,63 +467,7 @@ QString TParameterConfigForm::RowValueText(int Row) const
     return RegistersValueText(RowRegisters(Row), LanguageSlot());
 }
 
-void TParameterConfigForm::ParameterConfigDataUpdateTimerTimer()
-{
-    ParameterConfigDataUpdateTimer->stop();
-    if (DisplayedDataCount == 0)
-        return;
-    // The program went online or offline behind this window: the polling
-    // entries follow.
-    if (LoadedOnline != IsOnline() && DeviceForm) {
-        LoadGroupIntoGrid();
-        if (DisplayedDataCount == 0)
-            return;
-    }
-    for (int r = 1; r <= DisplayedRowCount; ++r) {
-        const TPARAMETER_DATA* cell = RowObject(r);
-        QString text = RowValueText(r);
-        if (cell && cell->Status != 0 && cell->PreviousStatus != 0)
-            text = TCommunicationInterface::GetErrorText(cell->Status);
-        SetCellText(colValue, r, text);
-    }
-    ParameterConfigStringGrid->viewport()->update();
-    ParameterConfigDataUpdateTimer->setInterval(RepaintIntervalMs);
-    ParameterConfigDataUpdateTimer->start();
-}
-
-// --- Replies --------------------------------------------------------------------
-
-// Every shown slot of the node whose register is Address + k (k < Count)
-// records the result: the value of a read (Values[k]) and its status.
-void TParameterConfigForm::RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values,
-                                        int Status)
-{
-    if (DisplayedDataCount == 0 || Node != quint16(NodeAddress()))
-        return;
-    for (TPARAMETER_DATA* slot : DisplayedData) {
-        if (!slot)
-            continue;
-        const int k = int(slot->Parameter->ModbusAddress) - int(Address);
-        if (k < 0 || k >= Count)
-            continue;
-        if (Values)
-            slot->Value = quint16(Values[k]);
-        slot->PreviousStatus = slot->Status;
-        slot->Status = Status;
-    }
-}
-
-void TParameterConfigForm::OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values)
-{
-    RecordResult(Node, Address, Count, Values, 0);
-}
-
-void TParameterConfigForm::OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString&)
-{
-    RecordResult(Node, Address, Count, nullptr, ErrorCode);
-}
-
-// --- Editing --------------------------------------------------------------------
+// --- The mouse on the grid and the tree ------------------------------------------
 
 bool TParameterConfigForm::eventFilter(QObject* watched, QEvent* event)
 {
@@ -587,72 +510,6 @@ void TParameterConfigForm::ParameterConfigTreeViewMouseDown(Qt::MouseButton Butt
         ShowDPFHelp(group->HelpFile, group->HelpContext, false);
     else if (const auto* p = reinterpret_cast<const PARAMETER*>(Item->data(0, ParameterRole).value<quintptr>()))
         ShowDPFHelp(p->HelpFile, p->HelpContext, false);
-}
-
-void TParameterConfigForm::EditRow(int Row)
-{
-    TPARAMETER_DATA* cell = RowObject(Row);
-    if (!cell || !cell->Parameter || !DeviceForm)
-        return;
-    const PARAMETER& parameter = *cell->Parameter;
-    if (parameter.Access == paReadOnly && parameter.Type != ptHexMask) {
-        platform::MessageBox(QStringLiteral("The parameter ") + LangText(parameter.Name, LanguageSlot())
-                                 + QStringLiteral(" is a Read-Only parameter."),
-                             txt::Information, platform::TMsgIcon::Information, platform::mbOK);
-        return;
-    }
-    const QPointer<TQuillonDeviceForm> drive = DeviceForm.data();
-    if (parameter.Access == paDanger
-        && platform::MessageBox(txt::EditDanger, txt::Danger, platform::TMsgIcon::Warning, platform::mbYesNo)
-               != platform::mrYes)
-        return;
-
-    TParameterModificationDialog* editor = ParameterModificationDialog;
-    if (!editor || drive != DeviceForm || !drive || RowObject(Row) != cell)
-        return;
-    const TParameterRegisters registers = RowRegisters(Row);
-    editor->EditedData = cell;
-    editor->CurrentText = CellText(colValue, Row);
-    editor->EditAsOneRegister = registers.Count > 1 && !registers.Joined();
-    const int result = editor->ShowModal();
-    // Replies, a closing drive window or a new group may have come in between.
-    if (result != platform::mrOk || drive != DeviceForm || !drive || RowObject(Row) != cell)
-        return;
-
-    const int count = registers.WrittenCount();
-    if (IsOnline())
-        WriteOnline(cell, registers, count);
-    else
-        WriteOffline(Row, cell, registers, count);
-}
-
-void TParameterConfigForm::WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count)
-{
-    const TParameterModificationDialog* editor = ParameterModificationDialog;
-    std::array<qint16, MaxBlockRegisters> values{};
-    if (count > 1) {
-        for (int k = 0; k < count; ++k)
-            values[size_t(k)] = qint16(editor->Values[size_t(k)]);
-    } else {
-        values[0] = qint16(editor->Value);
-    }
-    // Multi-register values reach the buffer with the next poll.
-    Writer->Write(DeviceForm, cell->Parameter->ModbusAddress, count, values.data(),
-                  registers.Count == 1 ? cell : nullptr);
-}
-
-void TParameterConfigForm::WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers,
-                                        int count)
-{
-    const TParameterModificationDialog* editor = ParameterModificationDialog;
-    if (count > 1) {
-        SetCellText(colValue, Row, editor->NewText);
-        for (int k = 0; k < count; ++k)
-            registers.Cells[size_t(k)]->Value = editor->Values[size_t(k)];
-        return;
-    }
-    cell->Value = editor->Value;
-    SetCellText(colValue, Row, RowValueText(Row));
 }
 
 // --- Online button ------------------------------------------------------------------

@@ -62,7 +62,7 @@ public:
     void ArrangeControls();
     void UpdateOnlineButton();
     void LoadGroupIntoGrid();
-    void ParameterConfigDataUpdateTimerTimer();
+    void ParameterConfigDataUpdateTimerTimer();   // ParameterConfigFormPolling.cpp
     // Grid rows count from 1 (row 0 is the header), as the window's rows do.
     void ParameterConfigStringGridMouseDown(Qt::MouseButton Button, bool DoubleClick, int Row);
     void ParameterConfigTreeViewMouseDown(Qt::MouseButton Button, QTreeWidgetItem* Item);
@@ -71,7 +71,7 @@ public:
     void ParamOnline_OfflineToolButtonClick();
 
     // Results of requester 105 for the shown cells (the results of its writes
-    // also go to the view's TParameterWriter).
+    // also go to the view's TParameterWriter); ParameterConfigFormPolling.cpp.
     void OnReadReply(quint16 Node, quint16 Address, quint16 Count, const qint16* Values);
     void OnError(quint16 Node, quint16 Address, quint16 Count, int ErrorCode, const QString& ErrorText);
 
@@ -82,7 +82,7 @@ public:
     // Writes of this window that wait for their acknowledgement.
     int PendingWriteCount() const;
 
-    // Components, named as in the form.
+    // Components, named so that tests and screen readers find them by name.
     QTreeWidget* ParameterConfigTreeView = nullptr;
     QTableWidget* ParameterConfigStringGrid = nullptr;
     QToolBar* ParamConfigToolBar = nullptr;
@@ -99,11 +99,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The grid's columns.
+    enum TColumn { colNumber, colName, colValue, colUnits, colMinimum, colMaximum };
+
+    // Polling and the replies (ParameterConfigFormPolling.cpp).
     void RegisterRequester();
     void RecordResult(quint16 Node, quint16 Address, quint16 Count, const qint16* Values, int Status);
+    void StopPolling();
+    // Editing a value (ParameterConfigFormEditing.cpp).
+    void EditRow(int Row);
+    void WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
+    void WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
+    // The view, its tree and grid (ParameterConfigForm.cpp).
     void AttachDrive(TQuillonDeviceForm* form);
     void DriveWindowLetGo(TQuillonDeviceForm* form);
-    void StopPolling();
     void FreeSlots();
     void ClearGrid();
     int RowFirstSlot(int Row) const;
@@ -112,9 +121,6 @@ private:
     void SetCellText(int Column, int Row, const QString& text);
     TPARAMETER_DATA* CellOfNumber(int number) const;
     const PARAMETER_GROUP* SelectedGroup() const;
-    void EditRow(int Row);
-    void WriteOnline(TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
-    void WriteOffline(int Row, TPARAMETER_DATA* cell, const TParameterRegisters& registers, int count);
     void AskToSaveOfflineData();
     int LanguageSlot() const;
     qint16 NodeAddress() const;

@@ -86,11 +86,9 @@ public:
 
     ~TPanelFixture()
     {
-        if (Panel && Panel->isVisible()) {
-            Panel->SequenceState = cpsCloseDone;
-            App.Responder->AnswerBox(platform::mrOk);
-            Panel->done(platform::mrCancel);
-        }
+        // Gone without its closing chain and its message.
+        if (Panel && Panel->isVisible())
+            Panel->ProgramEnding();
     }
 
     // A drive window at node 5 for the sample DPF or a fixture, every
@@ -143,7 +141,7 @@ public:
     void OpenRunning()
     {
         Panel->ShowFor(Drive);
-        QTRY_COMPARE_WITH_TIMEOUT(Panel->SequenceState, int(cpsRunning), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(Panel->State(), int(cpsRunning), Patience);
     }
 
     // Under PC control: the status register says so and a tick has shown it.
@@ -152,7 +150,7 @@ public:
         Cell(50)->Value = 0x0020;
         Cell(50)->Status = 0;
         Panel->ControlPanelTimerTimer();
-        QVERIFY(Panel->PCControlActive);
+        QVERIFY(Panel->UnderPCControl());
     }
 
     // Running under PC control, the command register holding 0x0013.
@@ -163,6 +161,9 @@ public:
         TakePCControl();
         Cell(49)->Value = 0x0013;
     }
+
+    // The painting timer runs.
+    bool Ticking() const { return Panel->findChild<QTimer*>(QStringLiteral("ControlPanelTimer"))->isActive(); }
 
     // Waits until the command chain and the clicks queued behind it are done.
     void WaitForCommands()
@@ -288,8 +289,8 @@ void TestDefaultOperateControlPanel::openingChain()
         f.App.Responder->AnswerBox(platform::mrOk);
 
     f.Panel->ShowFor(f.Drive);
-    QVERIFY(!f.Panel->PCControlCmdButton->isEnabled() || f.Panel->SequenceState == cpsRunning);
-    QTRY_COMPARE_WITH_TIMEOUT(f.Panel->SequenceState, state, Patience);
+    QVERIFY(!f.Panel->PCControlCmdButton->isEnabled() || f.Panel->State() == cpsRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Panel->State(), state, Patience);
     if (state == cpsInitFailed)
         QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
     QCOMPARE(f.ChainFrames(), frames);
@@ -303,16 +304,16 @@ void TestDefaultOperateControlPanel::openingChain()
     if (state == cpsRunning) {
         QVERIFY(f.Panel->isVisible());
         QCOMPARE(f.Panel->windowTitle(), QStringLiteral("Control Panel - Drive1 (Node 5)"));
-        QVERIFY(f.Panel->ControlPanelTimer->isActive());
-        QVERIFY(f.Panel->PollList.has_value());
-        QCOMPARE(int(f.Panel->PollList->size()), f.Drive->DPFDefinition->Operate->PolledCount);
+        QVERIFY(f.Ticking());
+        QVERIFY(f.Panel->Polling());
+        QCOMPARE(f.Panel->PolledCount(), f.Drive->DPFDefinition->Operate->PolledCount);
         QCOMPARE(f.Comm->PollingList().Count(), f.Drive->DPFDefinition->Operate->PolledCount);
         QVERIFY(f.Panel->PCControlCmdButton->isEnabled());
         QVERIFY(f.Panel->DriveControlCmdButton->isEnabled());
     } else {
-        QVERIFY(!f.Panel->PollList.has_value());
+        QVERIFY(!f.Panel->Polling());
         QCOMPARE(f.Comm->PollingList().Count(), 0);
-        QVERIFY(!f.Panel->ControlPanelTimer->isActive());
+        QVERIFY(!f.Ticking());
     }
 }
 
@@ -348,13 +349,18 @@ void TestDefaultOperateControlPanel::barScaling_data()
     QTest::addColumn<double>("freqTick");
     QTest::addColumn<double>("currentScale");
     QTest::addColumn<double>("currentTick");
-    QTest::newRow("defaults 60 Hz, 50 A") << 60.0 << 50.0 << 10.0 << 100.0 << 25.0;
-    QTest::newRow("120.00 Hz, 7.3 A") << 120.0 << 7.3 << 10.0 << 14.6 << 3.6;
-    QTest::newRow("120.01 Hz") << 120.01 << 7.3 << 15.0 << 14.6 << 3.6;
-    QTest::newRow("180.00 Hz") << 180.0 << 7.3 << 15.0 << 14.6 << 3.6;
-    QTest::newRow("180.01 Hz") << 180.01 << 7.3 << 20.0 << 14.6 << 3.6;
-    QTest::newRow("scale 0") << 0.0 << 0.0 << 10.0 << 0.0 << 0.0;
-    QTest::newRow("negative scales") << -60.0 << -7.3 << 10.0 << -14.6 << -3.7;
+    // The colour at the foot of each bar showing 42.5: none (invalid) where
+    // the scale cannot show it; red where the current is above nominal.
+    QTest::addColumn<QColor>("freqBar");
+    QTest::addColumn<QColor>("currentBar");
+    const QColor green(Qt::darkGreen), red(Qt::red), none;
+    QTest::newRow("defaults 60 Hz, 50 A") << 60.0 << 50.0 << 10.0 << 100.0 << 25.0 << green << green;
+    QTest::newRow("120.00 Hz, 7.3 A") << 120.0 << 7.3 << 10.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("120.01 Hz") << 120.01 << 7.3 << 15.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("180.00 Hz") << 180.0 << 7.3 << 15.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("180.01 Hz") << 180.01 << 7.3 << 20.0 << 14.6 << 3.6 << green << red;
+    QTest::newRow("scale 0") << 0.0 << 0.0 << 10.0 << 0.0 << 0.0 << none << none;
+    QTest::newRow("negative scales") << -60.0 << -7.3 << 10.0 << -14.6 << -3.7 << none << none;
 }
 
 void TestDefaultOperateControlPanel::barScaling()
@@ -364,12 +370,12 @@ void TestDefaultOperateControlPanel::barScaling()
     QFETCH(double, freqTick);
     QFETCH(double, currentScale);
     QFETCH(double, currentTick);
+    QFETCH(QColor, freqBar);
+    QFETCH(QColor, currentBar);
 
     TPanelFixture f;
     TDefaultOperateControlPanel* panel = f.Panel;
-    panel->MaxFreq = maxFreq;
-    panel->NomCurrent = nomCurrent;
-    panel->ScaleBarGraphs();
+    panel->ScaleBarGraphs(maxFreq, nomCurrent);
     for (TBarGraph* bar : {panel->OutputFreqBarGraph, panel->CommandFreqBarGraph}) {
         QCOMPARE(bar->BarScaleMax, maxFreq);
         QCOMPARE(bar->BarTickSpace(), freqTick);
@@ -381,12 +387,21 @@ void TestDefaultOperateControlPanel::barScaling()
     QCOMPARE(current->BarLowAlarmValue, 0.0);
     QCOMPARE(current->BarSetpointValue, 0.0);
     QVERIFY(current->BarAlarmMarksEnable);
-    // Every scale draws.
+    // Every scale paints its bar: the foot of the bar in the value's colour,
+    // or empty (the bar area's own colour) where the scale cannot show it.
     for (TBarGraph* bar : {panel->OutputFreqBarGraph, panel->CommandFreqBarGraph, current}) {
         bar->resize(100, 160);
         const double value = 42.5;
         bar->UpdateDynData(&value);
-        QVERIFY(!bar->grab().isNull());
+        const QImage image = bar->grab().toImage();
+        QStringList tickLabels;
+        for (const double tick : TBarGraph::TickValues(bar->BarScaleMax, bar->BarTickSpace()))
+            tickLabels << QString::number(tick);
+        const QRect area =
+            TBarGraph::LayoutFor(image.size(), QFontMetrics(bar->font()), bar->BarAlarmMarksEnable, tickLabels).BarArea;
+        const QColor expected = bar == current ? currentBar : freqBar;
+        const QColor foot = image.pixelColor(area.center().x(), area.bottom() - 2);
+        QCOMPARE(foot, expected.isValid() ? expected : bar->palette().color(QPalette::Active, QPalette::Base));
     }
 }
 
@@ -419,24 +434,22 @@ void TestDefaultOperateControlPanel::closingWhileRunning()
     f.Panel->close();
     // Refused: the closing chain runs first.
     QVERIFY(f.Panel->isVisible());
-    QCOMPARE(f.Panel->SequenceState, int(cpsCloseWriteRead));
+    QCOMPARE(f.Panel->State(), int(cpsCloseWriteRead));
     QVERIFY(f.App.Responder->Boxes.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
 
-    QCOMPARE(f.Panel->SequenceState, int(cpsCloseDone));
+    QCOMPARE(f.Panel->State(), int(cpsCloseDone));
     QCOMPARE(f.ChainFrames(from), frames);
     QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(commandRegister));
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
     QCOMPARE(f.App.Responder->Boxes[0].Caption, txt::Information);
     QCOMPARE(f.App.Responder->Boxes[0].Icon, platform::TMsgIcon::Information);
     QCOMPARE(f.Comm->PollingList().Count(), 0);
-    QVERIFY(!f.Panel->PollList.has_value());
-    QVERIFY(!f.Panel->ControlPanelTimer->isActive());
-    QCOMPARE(f.Panel->CommandSlot, -1);
-    QVERIFY(!f.Panel->MaxFreqBinding && !f.Panel->NomCurrentBinding);
-    QCOMPARE(f.Panel->IniWriteCount, 0);
-    for (const auto& binding : f.Panel->ControlSlots)
-        QVERIFY(!binding->Item && !binding->Data);
+    QVERIFY(!f.Panel->Polling());
+    QVERIFY(!f.Ticking());
+    QCOMPARE(f.Panel->PendingCommandSlot(), -1);
+    QCOMPARE(f.Panel->ChainItemCount(), 0);
+    QVERIFY(!f.Panel->HoldsDriveData());
 }
 
 void TestDefaultOperateControlPanel::closingWithoutCloseItemsClosesAtOnce()
@@ -462,14 +475,14 @@ void TestDefaultOperateControlPanel::closingDuringTheOpeningChain()
     f.Comm->SetTimeoutMs(3000);
     f.Sim.Drive(Node).LateReplyMs = 200;
     f.Panel->ShowFor(f.Drive);
-    QCOMPARE(f.Panel->SequenceState, int(cpsReadMaxFreq));
+    QCOMPARE(f.Panel->State(), int(cpsReadMaxFreq));
     // The MAXFREQ read is on the line, its reply not yet back.
     QTRY_VERIFY_WITH_TIMEOUT(f.ChainFrames().contains(Read(RegMaxFreq)), Patience);
     QVERIFY(!f.Panel->PCControlCmdButton->isEnabled());
     QVERIFY(!f.Panel->DriveControlCmdButton->isEnabled());
     f.Panel->GeneralCommandButtonClick(f.Panel->StopCmdButton);
     f.Panel->UpdateFreqCmdClick();
-    QCOMPARE(f.Panel->CommandSlot, -1);
+    QCOMPARE(f.Panel->PendingCommandSlot(), -1);
 
     f.App.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
@@ -480,7 +493,7 @@ void TestDefaultOperateControlPanel::closingDuringTheOpeningChain()
                                            Read(RegIni2), Write(RegIni2, 0)}));
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
     QCOMPARE(f.Comm->PollingList().Count(), 0);
-    QCOMPARE(f.Panel->SequenceState, int(cpsCloseDone));
+    QCOMPARE(f.Panel->State(), int(cpsCloseDone));
 }
 
 void TestDefaultOperateControlPanel::lampTickRules_data()
@@ -514,7 +527,7 @@ void TestDefaultOperateControlPanel::lampTickRules()
     cell->Status = 0;
     p->ControlPanelTimerTimer();
 
-    QCOMPARE(p->PCControlActive, pcControl);
+    QCOMPARE(p->UnderPCControl(), pcControl);
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->PCControlStatusIndicator), pcControl ? Blue() : Face());
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), fext2Lamp);
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->DriveControlStatusIndicator), driveLamp);
@@ -535,7 +548,7 @@ void TestDefaultOperateControlPanel::lampTickRules()
     p->ControlPanelTimerTimer();
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->DriveControlStatusIndicator), driveLamp);
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), forwardLamp);
-    QCOMPARE(p->PCControlActive, pcControl);
+    QCOMPARE(p->UnderPCControl(), pcControl);
 
     // Inverted lamp: DRIVE STATUS lights exactly when the PC bit is clear.
     cell->Status = 0;
@@ -605,7 +618,7 @@ void TestDefaultOperateControlPanel::commandsOneAfterAnother()
     QCOMPARE(f.CommandFrames(from),
              (QStringList{Write(RegCommand, 0x0014), Write(RegCommand, 0x0011), Write(RegCommand, 0x0001)}));
     QCOMPARE(f.Cell(49)->Value, quint16(0x0001));
-    QCOMPARE(f.Panel->CommandSlot, -1);
+    QCOMPARE(f.Panel->PendingCommandSlot(), -1);
 }
 
 void TestDefaultOperateControlPanel::frequencyChains()
@@ -616,7 +629,6 @@ void TestDefaultOperateControlPanel::frequencyChains()
     p->FREQ1EditBox->setText(QStringLiteral("12.34"));
     p->FREQ2EditBox->setText(QStringLiteral("23.45"));
     p->FEXT1RadioButton->setChecked(true);
-    p->LastFrequencySelection = nullptr;
 
     // First press: the source alone; second: FREQ1, FREQ2, then the source.
     qsizetype from = f.Sim.Requests.size();
@@ -637,7 +649,7 @@ void TestDefaultOperateControlPanel::frequencyChains()
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from), QStringList{Write(RegFreq1, 1234)});
     QCOMPARE(f.App.Responder->Boxes.size(), 1);
-    QCOMPARE(p->CommandSlot, -1);
+    QCOMPARE(p->PendingCommandSlot(), -1);
 
     // External 2 twice: FREQ2 (now valid), then the source.
     p->FREQ2EditBox->setText(QStringLiteral("5"));
@@ -657,9 +669,11 @@ void TestDefaultOperateControlPanel::frequencyChains()
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from), (QStringList{Write(RegCommand, 0x0413), Write(RegCommand, 0x0413)}));
 
-    // A hidden frequency box is never parsed: the source alone goes out.
+    // A hidden frequency box is never parsed: the source alone goes out,
+    // also on the second press.
     p->FEXT1RadioButton->setChecked(true);
-    p->LastFrequencySelection = p->FEXT1RadioButton;
+    p->UpdateFreqCmdClick();
+    f.WaitForCommands();
     p->FREQ1EditBox->setVisible(false);
     p->FREQ1EditBox->setText(QStringLiteral("not a number"));
     from = f.Sim.Requests.size();
@@ -677,14 +691,14 @@ void TestDefaultOperateControlPanel::openedFromTheToolsMenuStaysOnItsDrive()
     QCOMPARE(f.App.Responder->Boxes.size(), 1);
     QCOMPARE(f.App.Responder->Boxes[0].Text, txt::ControlCenterWarning);
     QVERIFY(f.Panel->isVisible());
-    QCOMPARE(f.Panel->DeviceForm.data(), f.Drive);
-    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.Panel->DriveWindow(), f.Drive);
+    QCOMPARE(f.Panel->State(), int(cpsRunning));
 
     TQuillonDeviceForm* other = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
     f.Panel->ShowFor(other);
-    QCOMPARE(f.Panel->DeviceForm.data(), f.Drive);
+    QCOMPARE(f.Panel->DriveWindow(), f.Drive);
     QCOMPARE(f.Panel->windowTitle(), QStringLiteral("Control Panel - Drive1 (Node 5)"));
-    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.Panel->State(), int(cpsRunning));
 }
 
 void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning_data()
@@ -710,11 +724,10 @@ void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning()
         f.Drive->FreeParameterData();
         f.Drive->AllocateParameterData();
     }
-    QVERIFY(!f.Panel->DeviceForm);
+    QVERIFY(!f.Panel->DriveWindow());
     QCOMPARE(f.Comm->PollingList().Count(), 0);
-    QVERIFY(!f.Panel->ControlPanelTimer->isActive());
-    for (const auto& binding : f.Panel->ControlSlots)
-        QVERIFY(!binding->Data);
+    QVERIFY(!f.Ticking());
+    QVERIFY(!f.Panel->HoldsDriveData());
     // Commands have no drive any more.
     f.Panel->GeneralCommandButtonClick(f.Panel->StopCmdButton);
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
@@ -731,7 +744,7 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
     TPanelFixture f;
     f.Set({{RegMaxFreq, 12000}, {RegNomCurrent, 73}});
     f.OpenRunning();
-    QCOMPARE(f.Panel->MaxFreq, 120.0);
+    QCOMPARE(f.Panel->MaxFrequency(), 120.0);
     f.App.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
@@ -739,11 +752,8 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
     TQuillonDeviceForm* bare = f.AddDrive(QStringLiteral("Drive2"), QStringLiteral("operate_no_scales.dpf"), 6);
     const qsizetype from = f.Sim.Requests.size();
     f.Panel->ShowFor(bare);
-    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
-    QVERIFY(!f.Panel->MaxFreqBinding);
-    QVERIFY(!f.Panel->NomCurrentBinding);
-    QCOMPARE(f.Panel->IniWriteCount, 0);
-    QCOMPARE(f.Panel->CloseWriteCount, 0);
+    QCOMPARE(f.Panel->State(), int(cpsRunning));
+    QCOMPARE(f.Panel->ChainItemCount(), 0);
     QCOMPARE(f.Panel->OutputFreqBarGraph->BarScaleMax, 60.0);
     QCOMPARE(f.Panel->OutputFreqBarGraph->BarTickSpace(), 10.0);
     QCOMPARE(f.Panel->OutputCurrentBarGraph->BarScaleMax, 100.0);
@@ -753,7 +763,7 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
 
     // The first drive window going away does not concern the window.
     f.Drive->CloseWindow();
-    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.Panel->State(), int(cpsRunning));
     QVERIFY(f.Panel->isVisible());
     f.Panel->ControlPanelTimerTimer();
 
@@ -779,7 +789,7 @@ void TestDefaultOperateControlPanel::viewFaultLog()
     QCOMPARE(shown, 1);
     QVERIFY(!f.Drive->FaultLogReportMode);
     // Polling goes on meanwhile.
-    QVERIFY(f.Panel->ControlPanelTimer->isActive());
+    QVERIFY(f.Ticking());
     QVERIFY(f.Comm->PollingList().Count() > 0);
 }
 
@@ -848,7 +858,7 @@ void TestDefaultOperateControlPanel::escapeDoesNotClose()
     QTest::keyClick(f.Panel->FREQ1EditBox, Qt::Key_Escape);
     QTest::keyClick(f.Panel, Qt::Key_Escape);
     QVERIFY(f.Panel->isVisible());
-    QCOMPARE(f.Panel->SequenceState, int(cpsRunning));
+    QCOMPARE(f.Panel->State(), int(cpsRunning));
     QCOMPARE(f.ChainFrames(from), QStringList{});
 
     f.App.Responder->AnswerBox(platform::mrOk);
@@ -870,7 +880,6 @@ void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
     f.Cell(50)->Status = 0;
     f.Cell(12)->Value = 4250;
     f.Cell(12)->Status = 0;
-    p->RefreshValueBoxes = true;
     p->ControlPanelTimerTimer();
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FWDStatusIndicator), Lime());
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), Blue());
@@ -894,10 +903,10 @@ void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
         QCOMPARE(p->FREQ2EditBox->text(), QString());
     };
     p->ShowFor(silent);
-    QCOMPARE(p->SequenceState, int(cpsReadMaxFreq));
+    QCOMPARE(p->State(), int(cpsReadMaxFreq));
     neutral();
     QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
-    QCOMPARE(p->SequenceState, int(cpsInitFailed));
+    QCOMPARE(p->State(), int(cpsInitFailed));
     neutral();
     QCOMPARE(f.BoxTexts(), (QStringList{txt::ControlCenterStopNotice, InitFailed, txt::ControlCenterStopNotice}));
 }
@@ -977,7 +986,7 @@ void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange()
     f.Set({{RegMaxFreq, raw}, {RegNomCurrent, 73}});
     f.OpenRunning();
     TDefaultOperateControlPanel* p = f.Panel;
-    QVERIFY(qFuzzyCompare(p->MaxFreq, scale));
+    QVERIFY(qFuzzyCompare(p->MaxFrequency(), scale));
     for (TBarGraph* bar : {p->OutputFreqBarGraph, p->CommandFreqBarGraph}) {
         QVERIFY(qFuzzyCompare(bar->BarScaleMax, scale));
         QCOMPARE(bar->BarTickSpace(), tick);
