@@ -1,7 +1,7 @@
 // The parameter monitor and its parameter picker over drives of the sample DPF
 // (HX200.dpf) and a drive of a small DPF whose text parameter lacks its further
 // registers: the list operations, the picker's text resolution, result
-// statuses, an online edit, polling on the simulated line, the workspace round
+// statuses, an online edit, polling of the simulated drives, the workspace round
 // trip, and the drive windows' lifetime (run under the sanitizers).
 #include "CellColours.h"
 #include "ToolLineFixture.h"
@@ -13,7 +13,7 @@
 #include "Parameter.h"
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
-#include "SimulatedDriveLine.h"
+#include "SimulatedDrives.h"
 #include "TextConstants.h"
 
 #include <QFile>
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void replyAndErrorStatuses();
     void onlineEdit();
     void helpAndKeyboard();
-    void startAndStopOnTheSimulatedLine();
+    void startAndStopWithTheDrives();
     void workspaceRoundTrip();
     void drivesGoAndChange();
     void shownAgainByTheDesktop();
@@ -213,8 +213,7 @@ void TestCustomMonitorForm::listOperations()
         {QStringLiteral("Drive1:62-63"), QStringLiteral("Drive1 (Node 5)|Real-time clock(802)|Sunday:08:00:00|")},
         {QStringLiteral("Drive1:5-10"), QStringLiteral("Drive1 (Node 5)|Serial number(105)|A2612345678|")},
         // One register of a text: its value as a plain number.
-        {QStringLiteral("Nozzle:1-1"), QStringLiteral("Nozzle (Node 6)|Label(001)|")
-                                           + f.Cell(f.S, 1)->Parameter->FormatValue(16706, 0) + u'|'},
+        {QStringLiteral("Nozzle:1-1"), QStringLiteral("Nozzle (Node 6)|Label(001)|16706|")},
     };
     m->SelectRow(row);
     if (operation == QLatin1String("remove"))
@@ -485,11 +484,11 @@ void TestCustomMonitorForm::onlineEdit()
     // formatted new value at once.
     r.AnswerDialog(Enter(QStringLiteral("55")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 2);
-    QCOMPARE(m->CellText(2, 2), frequency->Parameter->FormatValue(5500, 0));
+    QCOMPARE(m->CellText(2, 2), QStringLiteral("55.00"));
     r.AnswerDialog(Enter(QStringLiteral("9")));
     m->SelectRow(3);
     m->CustomMonitorStringGridKeyDown(Qt::Key_Return);
-    QCOMPARE(m->CellText(2, 3), count->Parameter->FormatValue(9, 0));
+    QCOMPARE(m->CellText(2, 3), QStringLiteral("9"));
     QCOMPARE(m->PendingWriteCount(), 2);
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("05060194157C")});
     // Each acknowledgement stores the value of its own write into its own cell.
@@ -548,11 +547,10 @@ void TestCustomMonitorForm::helpAndKeyboard()
     QVERIFY(r.Boxes.isEmpty());
 }
 
-void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
+void TestCustomMonitorForm::startAndStopWithTheDrives()
 {
-    TMonitorFixture f(TMonitorFixture::Simulated);
-    QVERIFY(f.Sim->IsValid());
-    TSimulatedDriveLine& sim = *f.Sim;
+    TMonitorFixture f(TMonitorFixture::Drives);
+    TSimulatedDrives& sim = f.DriveLine->Drives;
     sim.SetRegisters(NodeA, 101, {0x4142, 0x4344, 0x4546, 0x4748});
     sim.SetRegisters(NodeA, 111, {14});
     sim.SetRegisters(NodeB, 2, {42});
@@ -595,9 +593,12 @@ void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
     QCOMPARE(f.ScanEntries(), QStringList{"5/301/105"});
     f.Comm->RemoveScanItem(NodeA, 301, ridParameterConfig);
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
-    const qsizetype stopped = sim.Requests.size();
-    QTest::qWait(600);   // six polling periods
-    QCOMPARE(sim.Requests.size(), stopped);
+    // The polling timer is off, and its cycles, had it run on, send nothing.
+    QVERIFY(!f.Comm->Timer1->isActive());
+    const qsizetype stopped = f.DriveLine->Sent.size();
+    for (int cycle = 0; cycle < 6; ++cycle)
+        f.Comm->Timer1Timer();
+    QCOMPARE(f.DriveLine->Sent.size(), stopped);
     QVERIFY(m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorStopUpdate->isEnabled());
 
