@@ -8,6 +8,7 @@
 // name that can go away and come back (an adapter unplugged and plugged in).
 #include "../app/AppFixture.h"
 #include "ComPortRegistry.h"
+#include "EventWait.h"
 #include "CommunicationInterface.h"
 #include "FakeDriveLine.h"
 #include "FakeSerialLine.h"
@@ -72,7 +73,7 @@ public:
         if (DriveLine || line == PluggedDevice) {
             // The probes' time-outs fire as soon as the program is idle (or
             // after the real ones on the device).
-            if (!QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, 10000))
+            if (!WaitUntil([this] { return !Comm->IsEchoProbeRunning(); }, 10000))
                 qFatal("the echo probe did not end");
             if (Line)
                 Line->Sent.clear();

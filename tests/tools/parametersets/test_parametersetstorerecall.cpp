@@ -1,13 +1,16 @@
 // The parameter-set dialog on a drive window at node 5 of the small test
-// drive (PS200.dpf): its modes, the transfers against the simulated drive
-// line through the real serial component (exact frames, statuses and
-// conflict lists), the store -> file -> recall round trip against a
-// hand-written file, the recall's DPF switch and the comparisons' first steps.
+// drive (PS200.dpf): its modes, the transfers against the simulated drive on
+// the line in memory (exact frames, statuses and conflict lists; failures and
+// the pause after the application parameter cost no wall time), late replies
+// through the real serial component, the store -> file -> recall round trip
+// against a hand-written file, the recall's DPF switch and the comparisons'
+// first steps.
 #include "../app/AppFixture.h"
 #include "ToolLineFixture.h"
 #include "CommunicationInterface.h"
 #include "ComPortRegistry.h"
 #include "DesktopShow.h"
+#include "EventWait.h"
 #include "DPFDefinition.h"
 #include "DPFRegistryType.h"
 #include "ParameterData.h"
@@ -71,6 +74,17 @@ QString ErrorText(int code)
     return TCommunicationInterface::GetErrorText(code);
 }
 
+// The frames the drives received since the last call, without their CRCs
+// (the line takes only frames with a good CRC), in hex.
+QStringList TakeFrames(QList<TSimulatedDrives::TRequest>& requests)
+{
+    QStringList frames;
+    for (const auto& request : requests)
+        frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+    requests.clear();
+    return frames;
+}
+
 } // namespace
 
 // What every fixture below does with the dialog on the test drive.
@@ -113,7 +127,7 @@ public:
 
     bool WaitForTransferEnd() const
     {
-        return QTest::qWaitFor([this] { return !Dialog->TransferRunning(); }, Patience);
+        return WaitUntil([this] { return !Dialog->TransferRunning(); }, Patience);
     }
 
     // Types a file name and presses the action button.
@@ -145,11 +159,13 @@ public:
     TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
 
-// The program's windows, the simulated line with the test drive at node 5
-// and the communication interface on it.
-class TSetFixture : public TDialogDriver {
+// The program's windows, the simulated line on a pseudo-terminal with the
+// test drive at node 5 and the communication interface on it through the
+// real serial component: for replies that come late, after the request they
+// answer was given up.
+class TSerialSetFixture : public TDialogDriver {
 public:
-    TSetFixture() : TDialogDriver(App)
+    TSerialSetFixture() : TDialogDriver(App)
     {
         AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
         Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
@@ -159,7 +175,7 @@ public:
         // get a short one.
         Comm->SetTimeoutMs(100);
         Comm->OpenPort();
-        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
+        const bool probed = WaitUntil([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
         Q_ASSERT(probed);
         Q_UNUSED(probed);
         // Every drive answers: a long time-out keeps a loaded machine from
@@ -177,24 +193,15 @@ public:
         });
         QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
     }
-    ~TSetFixture() { CloseDialog(); }
+    ~TSerialSetFixture() { CloseDialog(); }
 
-    // The frames the drives received since the last call, without their
-    // CRCs (the line takes only frames with a good CRC), in hex.
-    QStringList Frames()
-    {
-        QStringList frames;
-        for (const auto& request : Sim.Requests)
-            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-        Sim.Requests.clear();
-        return frames;
-    }
+    QStringList Frames() { return TakeFrames(Sim.Requests); }
 
     // Every request on the line has its reply, and the program's port has
     // taken bytes after the last of them: a late reply has been dealt with.
     bool WaitForEveryReply() const
     {
-        return QTest::qWaitFor(
+        return WaitUntil(
             [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
     }
 
@@ -209,25 +216,38 @@ public:
 };
 
 // The same drive on the line in memory: a request nobody answers times out
-// as soon as the program is idle, so failures cost no wall time.
+// as soon as the program is idle, so failures cost no wall time, and the
+// pause after the application parameter ends when the test says so.
 enum class TFault { Timeout, Exception, BadCrc, PortFailure };
 Q_DECLARE_METATYPE(TFault)
 
-class TMemoryFixture : public TToolLineFixture, public TDialogDriver {
+class TSetFixture : public TToolLineFixture, public TDialogDriver {
 public:
-    TMemoryFixture() : TToolLineFixture(Drives), TDialogDriver(App)
+    TSetFixture() : TToolLineFixture(TToolLineFixture::Drives), TDialogDriver(App), Drives(DriveLine->Drives)
     {
         AddDrive();
-        DriveLine->Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
-        DriveLine->Drives.SetRegisters(Node, 201, {0, 8, 9});
-        DriveLine->Drives.Requests.clear();
+        Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Drives.SetRegisters(Node, 201, {0, 8, 9});
+        Drives.Requests.clear();
     }
-    ~TMemoryFixture() { CloseDialog(); }
+    ~TSetFixture() { CloseDialog(); }
+
+    QStringList Frames() { return TakeFrames(Drives.Requests); }
+
+    // The pause after the application parameter ends, as its timer would.
+    void EndPause()
+    {
+        QTimer* pause = Dialog->WriteFaultMsgTimer;
+        QVERIFY(pause->isActive());
+        QCOMPARE(pause->interval(), TParameterSetStoreRecallInterface::ApplicationChangePauseMs);
+        pause->stop();
+        Dialog->WriteFaultMsgTimerTimer();
+    }
 
     // Every request to the drive fails this way from now on.
     void Inject(TFault fault)
     {
-        TSimulatedDrives::TDrive& drive = DriveLine->Drives.Drive(Node);
+        TSimulatedDrives::TDrive& drive = Drives.Drive(Node);
         switch (fault) {
         case TFault::Timeout: drive.Silent = true; break;
         case TFault::Exception: drive.ExceptionCode = 4; break;
@@ -246,7 +266,9 @@ public:
         return 0;
     }
 
-    quint16 Register(int address) { return DriveLine->Drives.Register(Node, address); }
+    quint16 Register(int address) { return Drives.Register(Node, address); }
+
+    TSimulatedDrives& Drives;
 };
 
 class TestParameterSetStoreRecall : public QObject {
@@ -506,7 +528,7 @@ void TestParameterSetStoreRecall::transfers()
     QFETCH(QStringList, conflicts);
     TSetFixture f;
     for (auto it = refused.begin(); it != refused.end(); ++it)
-        f.Sim.Drive(Node).RegisterExceptions[it.key()] = it.value();
+        f.Drives.Drive(Node).RegisterExceptions[it.key()] = it.value();
     if (!file.isEmpty())
         f.WriteSet(QStringLiteral("set.qps"), file);
     if (mode == smRecall)
@@ -585,8 +607,8 @@ void TestParameterSetStoreRecall::storeFileRecallRoundTrip()
 
     // The drive and the buffer change; the recall online writes the stored
     // values back, skipping the registers the DPF does not let a download write.
-    f.Sim.SetRegisters(Node, 101, {0, 0, 0, 0, 0, 0});
-    f.Sim.SetRegisters(Node, 201, {0, 0, 0});
+    f.Drives.SetRegisters(Node, 101, {0, 0, 0, 0, 0, 0});
+    f.Drives.SetRegisters(Node, 201, {0, 0, 0});
     f.App.Responder->AnswerBox(platform::mrOk);   // "recalled with no conflicts"
     const bool recallCancelled = f.Run(smRecall, [&] {
         f.Act(QStringLiteral("plant.north_Pump1.qps"));
@@ -598,15 +620,15 @@ void TestParameterSetStoreRecall::storeFileRecallRoundTrip()
     QCOMPARE(f.Status(), txt::NoConflicts);
     for (const auto& [address, value] : std::vector<std::pair<int, int>>{
              {101, 501}, {102, 102}, {103, 103}, {104, 0}, {105, 1}, {106, 1006}, {201, 0}, {202, 0}, {203, 9}})
-        QCOMPARE(int(f.Sim.Register(Node, address)), value);
+        QCOMPARE(int(f.Drives.Register(Node, address)), value);
     QCOMPARE(f.Dialog->FileRecordCount, 0);   // released when the dialog closed
 }
 
 void TestParameterSetStoreRecall::advancedStoreListAndOrder()
 {
     TSetFixture f;
-    f.Sim.SetRegisters(Node, 106, {0xFFFF});
-    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    f.Drives.SetRegisters(Node, 106, {0xFFFF});
+    f.Drives.Drive(Node).RegisterExceptions[202] = 2;
     const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
     QStringList items;
     QList<bool> ticked, enabled;
@@ -859,7 +881,7 @@ void TestParameterSetStoreRecall::comparisonFirstSteps()
     // The drive against its factory defaults: the drive is read at the setup.
     QString status, caption;
     bool actionEnabled = false;
-    f.Sim.SetRegisters(Node, 101, {7});
+    f.Drives.SetRegisters(Node, 101, {7});
     f.Run(smCompareDriveToDefaultsReport, [&] {
         QVERIFY(f.WaitForTransferEnd());
         status = f.Status();
@@ -876,12 +898,12 @@ void TestParameterSetStoreRecall::comparisonFirstSteps()
 
 void TestParameterSetStoreRecall::staleResultOfACancelledTransfer()
 {
-    TSetFixture f;
+    TSerialSetFixture f;
     f.Comm->SetTimeoutMs(2000);
     f.Sim.Drive(Node).LateReplyMs = 300;
     // The first store is cancelled while its first read is on the line.
     QVERIFY(f.Run(smStore, [&] {
-        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        QVERIFY(WaitUntil([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
         QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     }));
     f.Sim.SetRegisters(Node, 101, {11, 12, 13, 14, 15, 16});
@@ -909,38 +931,45 @@ void TestParameterSetStoreRecall::pauseTimerOfACancelledDownload()
     // download is cancelled in it.
     QVERIFY(f.Run(smRecall, [&] {
         f.Act(QStringLiteral("app.qps"));
-        QVERIFY(QTest::qWaitFor([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(WaitUntil([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(f.Dialog->WriteFaultMsgTimer->isActive());
         QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     }));
     QVERIFY(!f.Dialog->WriteFaultMsgTimer->isActive());
-    // A new download runs while the old pause would have ended.
+    // A new download runs; the old pause, had it ended now, writes nothing.
     f.App.Responder->AnswerBox(platform::mrOk);
     QVERIFY(!f.Run(smRecall, [&] {
         f.Act(QStringLiteral("one.qps"));
         QVERIFY(f.WaitForTransferEnd());
     }));
-    QTest::qWait(ParameterSetStoreRecallInterface->ApplicationChangePauseMs + 500);
+    f.Dialog->WriteFaultMsgTimerTimer();
+    QCoreApplication::processEvents();
     QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000650001020005"}));
-    QCOMPARE(int(f.Sim.Register(Node, 101)), 501);
+    QCOMPARE(int(f.Drives.Register(Node, 101)), 501);
 
-    // Without a cancel the pause is on the wire: the next write waits 2000 ms.
+    // Without a cancel the pause holds the next write back until it ends.
     f.App.Responder->AnswerBox(platform::mrOk);
+    QStringList beforeTheEnd;
     f.Run(smRecall, [&] {
         f.Act(QStringLiteral("app.qps"));
+        QVERIFY(WaitUntil([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(f.Comm->IsLineFree());
+        beforeTheEnd = f.Frames();
+        f.EndPause();
         QVERIFY(f.WaitForTransferEnd());
     });
-    QCOMPARE(f.Sim.Requests.size(), 2);
-    QVERIFY(f.Sim.Requests[1].AtMs - f.Sim.Requests[0].AtMs >= 1900);
-    QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000640001020007"}));
+    QCOMPARE(beforeTheEnd, QStringList{"051000680001020002"});
+    QCOMPARE(f.Frames(), QStringList{"051000640001020007"});
+    QCOMPARE(int(f.Drives.Register(Node, 101)), 7);
 }
 
 void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
 {
-    TSetFixture f;
+    TSerialSetFixture f;
     f.Comm->SetTimeoutMs(2000);
     f.Sim.Drive(Node).LateReplyMs = 200;
     QVERIFY(f.Run(smStore, [&] {
-        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        QVERIFY(WaitUntil([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
         f.Dialog->close();
     }));
     QVERIFY(!f.Dialog->TransferRunning());
@@ -996,7 +1025,7 @@ void TestParameterSetStoreRecall::shownAgainByTheDesktop()
 void TestParameterSetStoreRecall::tabPassesTheListOutOfSight()
 {
     TSetFixture f;
-    f.Sim.Drive(Node).RegisterExceptions[103] = 4;
+    f.Drives.Drive(Node).RegisterExceptions[103] = 4;
     auto tabStops = [&] {
         QSet<QString> stops;
         f.Dialog->StoreRecallCancel->setFocus();
@@ -1052,7 +1081,7 @@ void TestParameterSetStoreRecall::enterInTheFileNameBox()
 void TestParameterSetStoreRecall::advancedStoreItemStatesForAScreenReader()
 {
     TSetFixture f;
-    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    f.Drives.Drive(Node).RegisterExceptions[202] = 2;
     QStringList states;
     QString name;
     f.Run(smAdvancedStore, [&] {
@@ -1104,7 +1133,7 @@ void TestParameterSetStoreRecall::recallFailures()
 {
     QFETCH(TFault, fault);
     QFETCH(QStringList, conflicts);
-    TMemoryFixture f;
+    TSetFixture f;
     // 102 and 103 go as one block; 102 lets a refusal pass, 203 is in no group.
     f.WriteSet(QStringLiteral("set.qps"),
                SetFile(Record(0, "Acceleration time", 102, 200) + Record(1, "Deceleration time", 103, 300)
@@ -1142,9 +1171,9 @@ void TestParameterSetStoreRecall::storeFailures_data()
 void TestParameterSetStoreRecall::storeFailures()
 {
     QFETCH(TFault, fault);
-    TMemoryFixture f;
+    TSetFixture f;
     f.Inject(fault);
-    const QString text = ErrorText(TMemoryFixture::ErrorCodeOf(fault));
+    const QString text = ErrorText(TSetFixture::ErrorCodeOf(fault));
     QStringList expected;
     for (const char* line : {"Speed reference(101): ", "Acceleration time(102): ", "Deceleration time(103): ",
                              "Drive status(104): ", "Application(105): ", "Motor current(106): ", "Brake test(201): ",
@@ -1177,7 +1206,7 @@ void TestParameterSetStoreRecall::storeFailures()
 // message names it and its buffer cell keeps its value.
 void TestParameterSetStoreRecall::recordWithoutValue()
 {
-    TMemoryFixture f;
+    TSetFixture f;
     const QByteArray bytes = FileBytes(QStringLiteral(QUILLON_FIXTURES "/qps/no_value.qps"));
     const TParameterSetFile parsed = ParseParameterSetFile(bytes);
     QCOMPARE(parsed.Records.size(), size_t(4));
@@ -1195,10 +1224,7 @@ void TestParameterSetStoreRecall::recordWithoutValue()
     });
     QCOMPARE(shown, (QStringList{QStringLiteral("Speed reference(101): No value in the file"),
                                  QStringLiteral("Spare setting(203): No value in the file")}));
-    QStringList frames;
-    for (const auto& request : f.DriveLine->Drives.Requests)
-        frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-    QCOMPARE(frames, (QStringList{"0510006500010200c8", "05100066000102012c"}));
+    QCOMPARE(f.Frames(), (QStringList{"0510006500010200c8", "05100066000102012c"}));
     QCOMPARE(int(f.Register(101)), 501);
     QCOMPARE(int(f.Register(203)), 9);
     QCOMPARE(f.App.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("cut.qps"))
@@ -1220,7 +1246,7 @@ void TestParameterSetStoreRecall::recordWithoutValue()
 // read has ended, nothing can be reported as a value from the drive.
 void TestParameterSetStoreRecall::defaultsReportWaitsForTheRead()
 {
-    TMemoryFixture f;
+    TSetFixture f;
     f.Inject(TFault::Timeout);
     bool enabledWhileReading = true;
     bool enabledAfter = false;
@@ -1247,7 +1273,7 @@ void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite_data()
 void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite()
 {
     QFETCH(bool, toDrive);
-    TMemoryFixture f;
+    TSetFixture f;
     f.WriteSet(QStringLiteral("cmp.qps"), SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Brake test", 201, 3)));
     f.Cell(101)->Value = 501;
     f.Cell(201)->Value = 0;
@@ -1293,7 +1319,7 @@ void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive()
 {
     QFETCH(bool, closeDrive);
     QFETCH(bool, online);
-    TMemoryFixture f;
+    TSetFixture f;
     ProjectDB->Online = online;
     // Another revision: the recall asks whether to go on.
     f.WriteSet(QStringLiteral("rev.qps"), SetFile(Record(0, "Speed reference", 101, 77), 1, 4));
@@ -1307,7 +1333,7 @@ void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive()
     QVERIFY(f.Run(smRecall, [&] { f.Act(QStringLiteral("rev.qps")); }));
     QCOMPARE(f.App.Responder->Boxes.size(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(f.DriveLine->Drives.Requests.isEmpty());
+    QVERIFY(f.Drives.Requests.isEmpty());
     QVERIFY(!f.Dialog->TransferRunning());
     if (drive)
         QCOMPARE(int(f.Cell(101)->Value), 500);
