@@ -4,7 +4,7 @@
 // statuses, an online edit, polling of the simulated drives, the workspace round
 // trip, and the drive windows' lifetime (run under the sanitizers).
 #include "CellColours.h"
-#include "ToolLineFixture.h"
+#include "ToolFixture.h"
 #include "CommunicationInterface.h"
 #include "CustomMonitorForm.h"
 #include "DesktopShow.h"
@@ -54,22 +54,22 @@ TScriptedResponder::TDialogScript Pick(const QString& drive, const QString& para
 
 } // namespace
 
-// The program's windows, drive A (HX200, node 5), drive S (the short DPF,
+// The tools, drive A (HX200, node 5), drive S (the short DPF,
 // node 6) and the monitor; the communication interface is the test's own.
-class TMonitorFixture : public TToolLineFixture {
+class TMonitorFixture : public TToolFixture {
 public:
-    explicit TMonitorFixture(TLine line = InMemory) : TToolLineFixture(line)
+    explicit TMonitorFixture(TLine line = InMemory) : TToolFixture(line)
     {
         ProjectDB->Online = true;
-        const QString shortPath = App.Folder.Path(QStringLiteral("DPF/short.dpf"));
+        const QString shortPath = Folder.Path(QStringLiteral("DPF/short.dpf"));
         QFile file(shortPath);
         if (file.open(QIODevice::WriteOnly))
             file.write(ShortDPF);
         file.close();
-        A = App.AddDrive(QStringLiteral("Drive1"), NodeA);
-        S = App.AddDrive(QStringLiteral("Nozzle"), NodeB, shortPath);
+        A = AddDrive(QStringLiteral("Drive1"), NodeA);
+        S = AddDrive(QStringLiteral("Nozzle"), NodeB, shortPath);
         Monitor = CustomMonitorForm;
-        Main()->ToolsParameterMonitorItemClick();
+        Monitor->ShowMonitor();
     }
 
     ~TMonitorFixture()
@@ -78,7 +78,6 @@ public:
             Monitor->close();
     }
 
-    TQuillonMainForm* Main() const { return QuillonMainForm; }
     TPARAMETER_DATA* Cell(TQuillonDeviceForm* form, int number) const
     {
         return form->Cell(form->FindParameterByNumber(number));
@@ -87,7 +86,7 @@ public:
     // Adds through Add.. and the picker.
     void Add(const QString& drive, const QString& parameter)
     {
-        App.Responder->AnswerDialog(Pick(drive, parameter));
+        Responder->AnswerDialog(Pick(drive, parameter));
         Monitor->CustomMonitorAdd->click();
     }
 
@@ -204,8 +203,8 @@ void TestCustomMonitorForm::listOperations()
     QVERIFY(m->isVisible());
     QCOMPARE(m->windowTitle(), QStringLiteral("Parameter Monitor"));
     f.AddFixtureRows();
-    QCOMPARE(f.App.Responder->DialogNames.size(), 5);
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QCOMPARE(f.Responder->DialogNames.size(), 5);
+    QVERIFY(f.Responder->Boxes.isEmpty());
 
     const QMap<QString, QString> gridRows{
         {QStringLiteral("Drive1:1-4"), QStringLiteral("Drive1 (Node 5)|Drive model name(101)|HX200-4T|")},
@@ -242,14 +241,14 @@ void TestCustomMonitorForm::listOperations()
     QVERIFY(!ProjectDB->Modified);
     QVERIFY(m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorStopUpdate->isEnabled());
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 }
 
 void TestCustomMonitorForm::selectionMessages()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     // Nothing to start, remove or move in an empty list.
     QVERIFY(!m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorRemove->isEnabled());
@@ -303,11 +302,11 @@ void TestCustomMonitorForm::pickerLists()
 {
     TMonitorFixture f;
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
-    f.App.AddDrive(QStringLiteral("Pump A"), 2);
+    f.AddDrive(QStringLiteral("Pump A"), 2);
     QStringList drives;
     QStringList parameters;
     QString parameterText;
-    f.App.Responder->AnswerDialog([&](QDialog*) {
+    f.Responder->AnswerDialog([&](QDialog*) {
         QCOMPARE(picker->windowTitle(), QStringLiteral("Network Parameter Selection"));
         for (int i = 0; i < picker->DeviceSelectionComboBox->count(); ++i)
             drives << picker->DeviceSelectionComboBox->itemText(i);
@@ -325,7 +324,7 @@ void TestCustomMonitorForm::pickerLists()
     QCOMPARE(f.Rows(), QStringList{"Nozzle:2-2"});
 
     // The drive of the last OK comes again; the parameter text is empty.
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         drives = {picker->DeviceSelectionComboBox->currentText()};
         parameterText = picker->ParameterSelectionComboBox->currentText();
         dialog->done(platform::mrCancel);
@@ -335,7 +334,7 @@ void TestCustomMonitorForm::pickerLists()
     QCOMPARE(parameterText, QString());
 
     // Only group members of the sample drive are offered (not the further registers).
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         picker->DeviceSelectionComboBox->setEditText(QStringLiteral("Drive1(Node 5)"));
         picker->ParameterSelectionComboBox->showPopup();
         picker->ParameterSelectionComboBox->hidePopup();
@@ -348,7 +347,7 @@ void TestCustomMonitorForm::pickerLists()
     QVERIFY(parameters.contains(QStringLiteral("Drive model name(101)")));
     QVERIFY(!parameters.contains(QStringLiteral("Drive model name(102)")));
     QVERIFY(parameters.contains(QStringLiteral("Real-time clock(802)")));
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 }
 
 void TestCustomMonitorForm::pickerResolvesTypedTexts_data()
@@ -387,7 +386,7 @@ void TestCustomMonitorForm::pickerResolvesTypedTexts()
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
     picker->Selection->Data = nullptr;
     int result = -1;
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         Pick(drive, parameter)(dialog);
     });
     result = picker->ShowModal();
@@ -458,7 +457,7 @@ void TestCustomMonitorForm::onlineEdit()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Software version(111)"));
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Maximum frequency(405)"));
     f.Add(QStringLiteral("Nozzle(Node 6)"), QStringLiteral("Count(002)"));
@@ -519,7 +518,7 @@ void TestCustomMonitorForm::helpAndKeyboard()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Drive model name(101)"));
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Motor type(304)"));
     f.Add(QStringLiteral("Nozzle(Node 6)"), QStringLiteral("Count(002)"));
@@ -614,7 +613,7 @@ void TestCustomMonitorForm::workspaceRoundTrip()
 {
     TMonitorFixture f;
     f.AddFixtureRows();
-    const QString a = f.App.Folder.Path(QStringLiteral("Workspace/monitor.qws"));
+    const QString a = f.Folder.Path(QStringLiteral("Workspace/monitor.qws"));
     QVERIFY(ProjectDB->SaveWorkspace(a));
     QFile file(a);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -634,7 +633,7 @@ void TestCustomMonitorForm::workspaceRoundTrip()
     QCOMPARE(f.Rows(), (QStringList{"Drive1:1-4", "Drive1:11-11", "Drive1:62-63", "Drive1:5-10", "Nozzle:1-1"}));
     QCOMPARE(f.Monitor->CustomMonitorStringGrid->rowCount(), 5);
     QCOMPARE(f.Monitor->CellText(1, 4), QStringLiteral("Serial number(105)"));
-    const QString b = f.App.Folder.Path(QStringLiteral("Workspace/again.qws"));
+    const QString b = f.Folder.Path(QStringLiteral("Workspace/again.qws"));
     QVERIFY(ProjectDB->WriteWorkspaceFile(b));
     QFile again(b);
     QVERIFY(again.open(QIODevice::ReadOnly));
@@ -664,9 +663,9 @@ void TestCustomMonitorForm::drivesGoAndChange()
 
     // A write to the short drive waits behind one on the line to drive A.
     f.Line->Sent.clear();
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("55")));
+    f.Responder->AnswerDialog(Enter(QStringLiteral("55")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 7);
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("9")));
+    f.Responder->AnswerDialog(Enter(QStringLiteral("9")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 1);
     QCOMPARE(m->PendingWriteCount(), 2);
 
@@ -716,7 +715,7 @@ void TestCustomMonitorForm::shownAgainByTheDesktop()
 {
     TMonitorFixture f;
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
-    f.App.Responder->AnswerDialog([&](QDialog*) {
+    f.Responder->AnswerDialog([&](QDialog*) {
         picker->DeviceSelectionComboBox->setEditText(QStringLiteral("Nozzle(Node 6)"));
         picker->ParameterSelectionComboBox->setEditText(QStringLiteral("Count(002)"));
         ShowAgainByDesktop(picker);
@@ -724,7 +723,7 @@ void TestCustomMonitorForm::shownAgainByTheDesktop()
     });
     f.Monitor->CustomMonitorAdd->click();
     QCOMPARE(f.Rows(), QStringList{"Nozzle:2-2"});
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 
     f.Monitor->CustomMonitorUpdate->click();
     ShowAgainByDesktop(f.Monitor);
