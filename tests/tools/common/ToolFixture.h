@@ -62,7 +62,7 @@ inline TScriptedResponder::TDialogScript Enter(const QString& entry)
 
 // The main window as the tools see it: its online state and language are the
 // workspace store's, as the main window's are; the commands a tool gives it
-// are counted, and a test may make them do something.
+// are counted, and a test may make the online switch do something.
 class TFakeToolHost : public TToolHost {
 public:
     bool IsOnline() const override { return ProjectDB && ProjectDB->Online; }
@@ -73,7 +73,14 @@ public:
         if (OnSwitch)
             OnSwitch(Sender);
     }
-    void SaveParameterSet(TQuillonDeviceForm* Form) override { SavedSets.append(Form); }
+    // Runs the drive window's own Save Parameter Set command, as the main
+    // window's does.
+    void SaveParameterSet(TQuillonDeviceForm* Form) override
+    {
+        SavedSets.append(Form);
+        if (Form)
+            Form->StoreRecallPopupItemEvent(Form->SaveParameterSetPopupItem);
+    }
     QIcon OnlineImage() const override { return OnlineIcon; }
     QIcon OfflineImage() const override { return OfflineIcon; }
     TFrameMetrics FrameMetrics() const override { return Metrics; }
