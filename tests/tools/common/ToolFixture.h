@@ -30,7 +30,6 @@
 #include "WorkspaceSetupState.h"
 #include "WorkspaceWindows.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QList>
@@ -168,10 +167,7 @@ public:
     // InMemory: a line in memory whose timer and replies the test drives.
     // Simulated: the real serial component against a simulated drive line.
     // Drives: the line in memory with simulated drives on it.
-    // PluggedDevice: the real serial component against a simulated drive
-    // line behind a device name that can go away and come back (an adapter
-    // unplugged and plugged in).
-    enum TLine { InMemory, Simulated, Drives, PluggedDevice };
+    enum TLine { InMemory, Simulated, Drives };
 
     // SimulatedTimeoutMs: the reply time-out on the simulated line, where a
     // loaded machine may need time to answer.
@@ -200,24 +196,18 @@ public:
             Line = port.get();
             OwnComm = std::make_unique<TCommunicationInterface>(std::move(port));
         } else {
-            if (line == PluggedDevice) {
-                DevicePath = Folder.Path(QStringLiteral("ttyQuillonAdapter"));
-                AppendComPort(Folder.RegistryPath, 1, DevicePath);
-                PlugIn();
-            } else {
-                Sim = std::make_unique<TSimulatedDriveLine>();
-                AppendComPort(Folder.RegistryPath, 1, Sim->SlavePath());
-            }
+            Sim = std::make_unique<TSimulatedDriveLine>();
+            AppendComPort(Folder.RegistryPath, 1, Sim->SlavePath());
             OwnComm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
             OwnComm->SetComPort(1);
         }
         Comm = OwnComm.get();
-        Comm->SetTimeoutMs(line == Simulated || line == PluggedDevice ? SimulatedTimeoutMs : 100);
+        Comm->SetTimeoutMs(line == Simulated ? SimulatedTimeoutMs : 100);
         CommunicationInterface = Comm;
         Comm->OpenPort();
         if (line != InMemory) {
             // The probes' time-outs fire as soon as the program is idle (or
-            // after the real ones on the line).
+            // after the real ones on the pseudo-terminal).
             if (!WaitUntil([this] { return !Comm->IsEchoProbeRunning(); }, 10000))
                 qFatal("the echo probe did not end");
             if (Line)
@@ -260,21 +250,6 @@ public:
         TQuillonDeviceForm* form = Desktop.CreateDeviceWindow(drive);
         Desktop.PositionDeviceWindow(ProjectDB->AddDeviceForm(form));
         return form;
-    }
-
-    // PluggedDevice: the line and its device go away, as an adapter's device
-    // does when it is unplugged (the other end hangs up, the name vanishes)...
-    void Unplug()
-    {
-        Sim.reset();
-        QFile::remove(DevicePath);
-    }
-    // ... and come back under the same name, a new line with no drives on it.
-    void PlugIn()
-    {
-        Sim = std::make_unique<TSimulatedDriveLine>();
-        if (!Sim->IsValid() || !QFile::link(Sim->SlavePath(), DevicePath))
-            qFatal("no pseudo-terminal for the device");
     }
 
 private:
@@ -367,12 +342,10 @@ public:
     TToolDesktop Desktop;
     std::unique_ptr<TProjectDatabase> Store;
     // The line in memory (InMemory, Drives), the drives on it (Drives) or
-    // the simulated line on a pseudo-terminal (Simulated, PluggedDevice).
+    // the simulated line on a pseudo-terminal (Simulated).
     TFakeSerialLine* Line = nullptr;
     TFakeDriveLine* DriveLine = nullptr;
     std::unique_ptr<TSimulatedDriveLine> Sim;
-    // PluggedDevice: the device name COM1 stands for.
-    QString DevicePath;
     TCommunicationInterface* Comm = nullptr;
     std::unique_ptr<TCommunicationInterface> OwnComm;
     TProgramInterface AppInterface;
