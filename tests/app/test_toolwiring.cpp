@@ -6,11 +6,11 @@
 #include "test_drivecommands_fixture.h"
 #include "CellColours.h"
 #include "FaultLogInterfaceForm.h"
+#include "MainWindowToolHost.h"
 #include "ParameterConfigForm.h"
 #include "ParameterSetStoreRecallInterface.h"
 #include "PseudoTerminal.h"
 #include "QuillonMainForm.h"
-#include "MainWindowToolHost.h"
 #include "ToolLineFixture.h"
 
 #include <QApplication>
