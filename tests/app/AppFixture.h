@@ -5,47 +5,16 @@
 #include "ApplicationWindows.h"
 #include "CommunicationInterface.h"
 #include "DeviceType.h"
-#include "Paths.h"
+#include "ProgramFolder.h"
+#include "ProgramInterface.h"
 #include "ProjectDatabase.h"
 #include "QuillonDeviceForm.h"
 #include "QuillonMainForm.h"
 #include "ScriptedResponder.h"
 #include "SerialPort.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-// The program folder alone: Graphics/ and DPF/ from the resources, the
-// empty folders, and the default registry named by QUILLON_REGISTRY.
-class TProgramFolder {
-public:
-    TProgramFolder()
-    {
-        const QDir resources(QStringLiteral(QUILLON_RESOURCES));
-        for (const char* folder : {"Graphics", "DPF", "Workspace", "ParameterSets", "HelpFiles", "HTMLReports"})
-            QDir(Dir.path()).mkdir(QString::fromLatin1(folder));
-        for (const char* folder : {"Graphics", "DPF"}) {
-            const QDir from(resources.filePath(QString::fromLatin1(folder)));
-            for (const QString& name : from.entryList(QDir::Files))
-                QFile::copy(from.filePath(name), Path(QString::fromLatin1(folder) + QLatin1Char('/') + name));
-        }
-        RegistryPath = Path(QStringLiteral("Registry.ini"));
-        QFile::copy(resources.filePath(QStringLiteral("../scripts/Registry.ini")), RegistryPath);
-        QFile::setPermissions(RegistryPath, QFile::ReadOwner | QFile::WriteOwner);
-        platform::SetProgramFolder(Dir.path());
-        qputenv("QUILLON_REGISTRY", RegistryPath.toLocal8Bit());
-    }
-    ~TProgramFolder() { platform::SetProgramFolder(QString()); }
-
-    QString Path(const QString& relative) const { return Dir.filePath(relative); }
-    QString SampleDPF() const { return Path(QStringLiteral("DPF/HX200.dpf")); }
-
-    QTemporaryDir Dir;
-    QString RegistryPath;
-};
 
 // The program folder with all windows of the program, the main window shown
 // and its first activation done.
@@ -85,18 +54,4 @@ public:
     std::unique_ptr<TScriptedResponder> Responder;
     std::unique_ptr<TApplicationWindows> Windows;
     int TerminateRequests = 0;
-};
-
-// The program's communication interface, given back when a fixture that put
-// its own in its place ends, also when the fixture's set-up fails halfway.
-// Declared after the fixture's own interface, so it runs before that dies.
-class TProgramInterface {
-public:
-    TProgramInterface() : Saved(CommunicationInterface) {}
-    ~TProgramInterface() { CommunicationInterface = Saved; }
-    TProgramInterface(const TProgramInterface&) = delete;
-    TProgramInterface& operator=(const TProgramInterface&) = delete;
-
-private:
-    TCommunicationInterface* const Saved;
 };

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "CommunicationProperties.h"
 #include "ParameterSetStoreRecallInterface.h"
+#include "QuillonAboutBox.h"
 #include "Registry.h"
 #include "TextConstants.h"
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void closingWritesTheSettingsBack();
     void closingAModifiedWorkspace_data();
     void closingAModifiedWorkspace();
+    void aboutBoxTakesEscapeAsCancel();
 };
 
 void TestMainForm::layoutFollowsTheScreen_data()
@@ -346,6 +348,16 @@ void TestMainForm::closingAModifiedWorkspace()
     QVERIFY(registry.open(QIODevice::ReadOnly));
     // The settings are written back only when the window closes.
     QCOMPARE(registry.readAll() == registryBefore, !closes);
+}
+
+// A modal dialog of the program takes Escape as Cancel, unlike the running
+// tool windows.
+void TestMainForm::aboutBoxTakesEscapeAsCancel()
+{
+    TAppFixture app;
+    app.Responder->AnswerDialog([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QCOMPARE(QuillonAboutBox->ShowModal(), int(platform::mrCancel));
+    QVERIFY(!QuillonAboutBox->isVisible());
 }
 
 QTEST_MAIN(TestMainForm)

@@ -3,7 +3,7 @@
 // workspace named "Line 2", with values that give every column of the reports
 // something to show (a text, a read that timed out, an enumeration, a time
 // value, a model-dependent parameter), and the clock fixed at ReportCreated.
-#include "../app/AppFixture.h"
+#include "ToolFixture.h"
 #include "Clock.h"
 #include "HtmlReport.h"
 #include "ParameterData.h"
@@ -37,20 +37,20 @@ inline QStringList TableRows(const THtmlReport& report)
 }
 
 struct TReportFixture {
-    std::unique_ptr<TAppFixture> App;
+    std::unique_ptr<TToolFixture> Tools;
     TQuillonDeviceForm* Drive = nullptr;
 
     // For a test's init(): check QTest::currentTestFailed() after it.
     void Open()
     {
         platform::SetFixedDateTime(ReportCreated);
-        App.reset();
-        App = std::make_unique<TAppFixture>();
-        Drive = App->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
+        Tools.reset();
+        Tools = std::make_unique<TToolFixture>();
+        Drive = Tools->AddDrive(QStringLiteral("Mixer 1"), 5, FixtureDPF());
         QVERIFY(Drive);
         QCOMPARE(Drive->ParameterCount, 14);
         Drive->Device->SetDescription({QStringLiteral("Hall B, cabinet 4"), QString(), QStringLiteral("Spare: yes")});
-        ProjectDB->SetWorkspaceFileName(App->Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
+        ProjectDB->SetWorkspaceFileName(Tools->Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
         SetValue(1, 0x4D58);              // "MX"
         SetValue(3, 0x3120);              // third register of the text
         SetValue(5, 0, 65537);            // its last read timed out
@@ -63,13 +63,13 @@ struct TReportFixture {
     void Close()
     {
         platform::SetFixedDateTime({});
-        App.reset();
+        Tools.reset();
         Drive = nullptr;
     }
 
     QString FixtureDPF() const
     {
-        const QString path = App->Folder.Path(QStringLiteral("DPF/report.dpf"));
+        const QString path = Tools->Folder.Path(QStringLiteral("DPF/report.dpf"));
         if (!QFile::exists(path))
             QFile::copy(QStringLiteral(QUILLON_FIXTURES "/dpf/report.dpf"), path);
         return path;
@@ -83,5 +83,5 @@ struct TReportFixture {
         cell->Status = status;
     }
 
-    QString ReportPath(const QString& name) const { return App->Folder.Path(QStringLiteral("HTMLReports/") + name); }
+    QString ReportPath(const QString& name) const { return Tools->Folder.Path(QStringLiteral("HTMLReports/") + name); }
 };

@@ -1,10 +1,10 @@
 // Escape in the running tool windows: the parameter view and the parameter
 // monitor stay open (closing them ends their updating), while a modal dialog
 // still takes Escape as Cancel.
-#include "ToolLineFixture.h"
+#include "ToolFixture.h"
 #include "CustomMonitorForm.h"
+#include "NetworkParameterSelectionDialog.h"
 #include "ParameterConfigForm.h"
-#include "QuillonAboutBox.h"
 
 #include <QTest>
 
@@ -26,9 +26,9 @@ void TestEscapeKey::toolWindowsStayOpen_data()
 void TestEscapeKey::toolWindowsStayOpen()
 {
     QFETCH(bool, monitor);
-    TToolLineFixture f(TToolLineFixture::InMemory);
+    TToolFixture f;
     ProjectDB->Online = true;   // the view asks nothing when it closes online
-    TQuillonDeviceForm* drive = f.App.AddDrive(QStringLiteral("Drive1"), 5);
+    TQuillonDeviceForm* drive = f.AddDrive(QStringLiteral("Drive1"), 5);
     platform::TModalForm* window = nullptr;
     if (monitor) {
         CustomMonitorForm->ShowMonitor();
@@ -48,10 +48,10 @@ void TestEscapeKey::toolWindowsStayOpen()
 
 void TestEscapeKey::modalDialogTakesEscapeAsCancel()
 {
-    TAppFixture app;
-    app.Responder->AnswerDialog([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    QCOMPARE(QuillonAboutBox->ShowModal(), int(platform::mrCancel));
-    QVERIFY(!QuillonAboutBox->isVisible());
+    TToolFixture f;
+    f.Responder->AnswerDialog([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QCOMPARE(NetworkParameterSelectionDialog->ShowModal(), int(platform::mrCancel));
+    QVERIFY(!NetworkParameterSelectionDialog->isVisible());
 }
 
 QTEST_MAIN(TestEscapeKey)

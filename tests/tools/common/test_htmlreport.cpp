@@ -57,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, reportName);
         Drive->Device->Name = driveName;
         Drive->Device->SetDescription({description});
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/") + reportName), ReportCreated);
+        THtmlReport report(Tools->Folder.Path(QStringLiteral("HTMLReports/") + reportName), ReportCreated);
         report.WriteHead();
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
     void aFailedWriteKeepsTheOldFile()
     {
-        const QString path = App->Folder.Path(QStringLiteral("HTMLReports/kept.html"));
+        const QString path = Tools->Folder.Path(QStringLiteral("HTMLReports/kept.html"));
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -112,15 +112,15 @@ private Q_SLOTS:
         report.WriteSettingsHeading();
         report.WriteProjectInfo(*Drive, QString());
         report.WriteClosing();
-        App->Responder->AnswerBox(platform::mrOk);
+        Tools->Responder->AnswerBox(platform::mrOk);
         {
             const TFileSizeLimit limit(4);
             QVERIFY(!report.Save());
         }
         QCOMPARE(FileBytes(path), QByteArray("old report"));
-        QCOMPARE(App->Responder->Boxes.size(), 1);
-        QCOMPARE(App->Responder->Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
-        QCOMPARE(App->Responder->Boxes[0].Caption, QStringLiteral("Error"));
+        QCOMPARE(Tools->Responder->Boxes.size(), 1);
+        QCOMPARE(Tools->Responder->Boxes[0].Text, QStringLiteral("Cannot open file \n") + path);
+        QCOMPARE(Tools->Responder->Boxes[0].Caption, QStringLiteral("Error"));
     }
 };
 

@@ -5,7 +5,7 @@
 // after the reading, and the right-click help. The communication interface
 // runs on a line in memory answered frame by frame, or on the real serial
 // component against a simulated drive line.
-#include "ToolLineFixture.h"
+#include "ToolFixture.h"
 #include "Clock.h"
 #include "CommunicationInterface.h"
 #include "FakeSerialLine.h"
@@ -16,8 +16,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -58,10 +56,10 @@ QString WithoutSections(const QString& folder, const QStringList& sections)
 
 } // namespace
 
-class TFaultLogFixture : public TToolLineFixture {
+class TFaultLogFixture : public TToolFixture {
 public:
     // On the simulated line a loaded machine may need time to answer.
-    explicit TFaultLogFixture(TLine line = InMemory) : TToolLineFixture(line, 400)
+    explicit TFaultLogFixture(TLine line = InMemory) : TToolFixture(line, 400)
     {
         ProjectDB->Online = true;
         Log = FaultLogInterfaceForm;
@@ -72,7 +70,7 @@ public:
 
     TQuillonDeviceForm* AddDrive(const QString& dpf = FixtureDPF, int node = Node)
     {
-        return App.AddDrive(QStringLiteral("Drive%1").arg(node), qint16(node), dpf);
+        return TToolFixture::AddDrive(QStringLiteral("Drive%1").arg(node), qint16(node), dpf);
     }
 
     // Answers the next unanswered frame on the line in memory from
@@ -149,13 +147,13 @@ private Q_SLOTS:
     void help();
     void cancelledReportStopsTheReading_data();
     void cancelledReportStopsTheReading();
-    void viewReportOpensTheReportDialog();
     void reportWaitsForTheReading();
 };
 
-// Tools > Fault Log... shows the window modally while the reading fills it:
-// an active fault with minutes, an entry without a parameter, a register that
-// times out, a fault in the low byte and a register the drive does not know.
+// The drive window's fault-log command shows the window modally while the
+// reading fills it: an active fault with minutes, an entry without a
+// parameter, a register that times out, a fault in the low byte and a
+// register the drive does not know.
 void TestFaultLogInterfaceForm::readingOnTheSimulatedLine()
 {
     TFaultLogFixture f(TFaultLogFixture::Simulated);
@@ -169,21 +167,20 @@ void TestFaultLogInterfaceForm::readingOnTheSimulatedLine()
     });
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
     TQuillonDeviceForm* drive = f.AddDrive();
-    QuillonMainForm->MDIClient->setActiveSubWindow(drive->SubWindow());
-    QCOMPARE(QuillonMainForm->ActiveDeviceForm(), drive);
     sim.Requests.clear();
 
     QStringList active, history;
     bool buttonDisabledWhileReading = false;
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         buttonDisabledWhileReading = !f.Log->SaveFaultLogButton->isEnabled();
         QTRY_VERIFY_WITH_TIMEOUT(!f.Log->IsReading(), Patience);
         active = f.RowTexts(f.Log->ActiveFaultStringGrid);
         history = f.RowTexts(f.Log->FaultHistoryStringGrid);
         QTest::mouseClick(static_cast<TFaultLogInterfaceForm*>(dialog)->FaultLogCloseButton, Qt::LeftButton);
     });
-    QuillonMainForm->ToolsFaultLogItemClick(QuillonMainForm->ToolsFaultLogItem);
-    QCOMPARE(f.App.Responder->DialogNames, QStringList{"FaultLogInterfaceForm"});
+    drive->FaultLogReportMode = false;
+    drive->FaultLogPopupItemEvent(nullptr);
+    QCOMPARE(f.Responder->DialogNames, QStringList{"FaultLogInterfaceForm"});
     QVERIFY(!f.Log->isVisible());
     QCOMPARE(f.Log->windowTitle(), QStringLiteral("Fault Log"));
     QVERIFY(buttonDisabledWhileReading);
@@ -222,7 +219,7 @@ void TestFaultLogInterfaceForm::readingOnTheSimulatedLine()
     QCOMPARE(rows.FaultHistory[2].ErrorCode, int(ceParameterDoesNotExist));
     // Cut-off cells show their whole text as a tool tip.
     QVERIFY(f.Log->ActiveFaultStringGrid->item(0, 1)->toolTip().contains(QStringLiteral("34 Minutes have elapsed")));
-    QVERIFY(f.App.Responder->AllAnswersUsed());
+    QVERIFY(f.Responder->AllAnswersUsed());
 }
 
 void TestFaultLogInterfaceForm::emptySections_data()
@@ -254,7 +251,7 @@ void TestFaultLogInterfaceForm::emptySections()
     QFETCH(QStringList, progress);
     TFaultLogFixture f;
     f.Registers[Node] = {{301, 101}, {302, 0x3400}};
-    TQuillonDeviceForm* drive = f.AddDrive(WithoutSections(f.App.Folder.Dir.path(), hidden));
+    TQuillonDeviceForm* drive = f.AddDrive(WithoutSections(f.Folder.Dir.path(), hidden));
 
     f.Log->PrepareFaultLog(drive);
     f.AnswerAll();
@@ -270,7 +267,7 @@ void TestFaultLogInterfaceForm::emptySections()
     // The empty section's row names no entry: a right click opens nothing.
     f.Log->ActiveFaultStringGridMouseDown(Qt::RightButton, 0, 1);
     f.Log->ActiveFaultStringGridMouseDown(Qt::RightButton, 1, 1);
-    QVERIFY(f.App.Responder->HelpRequests.isEmpty() && f.App.Responder->OpenedDocuments.isEmpty());
+    QVERIFY(f.Responder->HelpRequests.isEmpty() && f.Responder->OpenedDocuments.isEmpty());
 }
 
 // A second reading started while the first still waits for its reply: the
@@ -280,7 +277,7 @@ void TestFaultLogInterfaceForm::overlappingReadings()
 {
     TFaultLogFixture f;
     TQuillonDeviceForm* fixture = f.AddDrive();
-    TQuillonDeviceForm* sample = f.AddDrive(f.App.Folder.SampleDPF(), SampleNode);
+    TQuillonDeviceForm* sample = f.AddDrive(f.Folder.SampleDPF(), SampleNode);
     f.Registers[Node] = {{201, 134}, {301, 5}, {302, 1}, {303, 2}};
     // The sample: output current (active) and five history registers.
     f.Registers[SampleNode] = {{212, 301}, {701, 100}, {702, 200}, {703, 300}, {704, 400}, {705, 500}};
@@ -333,7 +330,7 @@ void TestFaultLogInterfaceForm::driveWindowClosedDuringTheReading()
     QCOMPARE(f.Finished->count(), 0);
     // Help of a row of the closed drive window opens nothing.
     f.Log->ActiveFaultStringGridMouseDown(Qt::RightButton, 0, 1);
-    QVERIFY(f.App.Responder->HelpRequests.isEmpty() && f.App.Responder->OpenedDocuments.isEmpty());
+    QVERIFY(f.Responder->HelpRequests.isEmpty() && f.Responder->OpenedDocuments.isEmpty());
 }
 
 // A reading opened while another window polls (the control center) leaves
@@ -393,15 +390,15 @@ void TestFaultLogInterfaceForm::help()
 
     auto requests = [&f] {
         QStringList texts;
-        for (const auto& [file, context] : f.App.Responder->HelpRequests) {
+        for (const auto& [file, context] : f.Responder->HelpRequests) {
             texts << QStringLiteral("help %1 %2").arg(QFileInfo(file).fileName()).arg(context);
-            if (QFileInfo(file).absolutePath() != QFileInfo(f.App.Folder.Path(QStringLiteral("HelpFiles/x"))).absolutePath())
+            if (QFileInfo(file).absolutePath() != QFileInfo(f.Folder.Path(QStringLiteral("HelpFiles/x"))).absolutePath())
                 texts << QStringLiteral("outside HelpFiles: ") + file;
         }
-        for (const QString& document : f.App.Responder->OpenedDocuments)
+        for (const QString& document : f.Responder->OpenedDocuments)
             texts << QStringLiteral("document %1").arg(QFileInfo(document).fileName());
-        f.App.Responder->HelpRequests.clear();
-        f.App.Responder->OpenedDocuments.clear();
+        f.Responder->HelpRequests.clear();
+        f.Responder->OpenedDocuments.clear();
         return texts;
     };
     const QStringList expected = opened.isEmpty() ? QStringList() : QStringList{opened};
@@ -443,7 +440,7 @@ void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
     TQuillonDeviceForm* drive = f.AddDrive();
     f.Registers[Node] = {{201, 134}, {301, 5}};
     bool readingWhenShown = false;
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         readingWhenShown = f.Log->IsReading();
         auto* report = static_cast<TParameterSetStoreRecallInterface*>(dialog);
         if (closeBox)
@@ -452,7 +449,7 @@ void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
             QTest::mouseClick(report->StoreRecallCancel, Qt::LeftButton);
     });
     drive->DriveFaultLogPopupItemClick();
-    QCOMPARE(f.App.Responder->DialogNames, QStringList{"ParameterSetStoreRecallInterface"});
+    QCOMPARE(f.Responder->DialogNames, QStringList{"ParameterSetStoreRecallInterface"});
     QVERIFY(readingWhenShown);
     f.AnswerAll();
     QCOMPARE(f.Line->Sent, (QList<QByteArray>{Frame("070300C80001")}));
@@ -469,43 +466,6 @@ void TestFaultLogInterfaceForm::cancelledReportStopsTheReading()
     QCOMPARE(f.Finished->count(), 1);
 }
 
-// "View Report" in the fault log window: the parameter-set dialog opens in
-// its fault-log report mode for the same drive window, ready to write what
-// was read, and the fault log closes after it.
-void TestFaultLogInterfaceForm::viewReportOpensTheReportDialog()
-{
-    TFaultLogFixture f;
-    TQuillonDeviceForm* drive = f.AddDrive();
-    f.Registers[Node] = {{201, 134}, {301, 5}};
-    f.Log->PrepareFaultLog(drive);
-    f.AnswerAll();
-    QVERIFY(!f.Log->IsReading());
-
-    int mode = 0;
-    TQuillonDeviceForm* reportDrive = nullptr;
-    bool actionEnabled = false;
-    bool logShownUnder = false;
-    f.App.Responder->AnswerDialog([&](QDialog*) {
-        f.App.Responder->AnswerDialog([&](QDialog* dialog) {
-            auto* report = static_cast<TParameterSetStoreRecallInterface*>(dialog);
-            mode = report->StoreRecallMode;
-            reportDrive = report->DeviceForm;
-            actionEnabled = report->StoreRecallActionButton->isEnabled();
-            logShownUnder = f.Log->isVisible();
-            QTest::mouseClick(report->StoreRecallCancel, Qt::LeftButton);
-        });
-        QTest::mouseClick(f.Log->SaveFaultLogButton, Qt::LeftButton);
-    });
-    f.Log->ShowModal();
-    QCOMPARE(f.App.Responder->DialogNames,
-             (QStringList{"FaultLogInterfaceForm", "ParameterSetStoreRecallInterface"}));
-    QCOMPARE(mode, int(smFaultLogReport));
-    QCOMPARE(reportDrive, drive);
-    QVERIFY(actionEnabled);
-    QVERIFY(logShownUnder);
-    QVERIFY(!f.Log->isVisible());
-}
-
 // The report dialog's action button waits for the reading to end, and the
 // report then holds the rows read: a fault with its minutes, an entry the DPF
 // does not have and two registers the drive refuses, byte for byte as its
@@ -517,7 +477,7 @@ void TestFaultLogInterfaceForm::reportWaitsForTheReading()
     TFaultLogFixture f;
     TQuillonDeviceForm* drive = f.AddDrive();
     drive->Device->SetDescription({QStringLiteral("Conveyor & hoist")});
-    ProjectDB->SetWorkspaceFileName(f.App.Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
+    ProjectDB->SetWorkspaceFileName(f.Folder.Path(QStringLiteral("Workspace/Line 2.qws")));
     f.Registers[Node] = {{201, 134}, {301, 5}};
     drive->FaultLogReportMode = true;
     ParameterSetStoreRecallInterface->Cancelled = false;
@@ -529,7 +489,7 @@ void TestFaultLogInterfaceForm::reportWaitsForTheReading()
     QVERIFY(!f.Log->IsReading());
     QVERIFY(ParameterSetStoreRecallInterface->StoreRecallActionButton->isEnabled());
 
-    const QString path = f.App.Folder.Path(QStringLiteral("HTMLReports/fault_log.html"));
+    const QString path = f.Folder.Path(QStringLiteral("HTMLReports/fault_log.html"));
     QVERIFY(f.Log->WriteFaultLogReport(path));
     QString dom;
     QStringList rows;

@@ -20,7 +20,7 @@ private Q_SLOTS:
         read.Status = TFaultRowStatus::Read;
         TFaultLogRow waiting;
         waiting.Name = QStringLiteral("Active fault 2");
-        THtmlReport report(App->Folder.Path(QStringLiteral("HTMLReports/faults.html")), ReportCreated);
+        THtmlReport report(Tools->Folder.Path(QStringLiteral("HTMLReports/faults.html")), ReportCreated);
         WriteFaultLogReportBody(report, 2, {read, waiting}, 0, {});
         const QString bytes = QString::fromUtf8(report.Bytes());
         QCOMPARE(TableRows(report),

@@ -1,10 +1,10 @@
 // The parameter monitor and its parameter picker over drives of the sample DPF
 // (HX200.dpf) and a drive of a small DPF whose text parameter lacks its further
 // registers: the list operations, the picker's text resolution, result
-// statuses, an online edit, polling on the simulated line, the workspace round
+// statuses, an online edit, polling of the simulated drives, the workspace round
 // trip, and the drive windows' lifetime (run under the sanitizers).
 #include "CellColours.h"
-#include "ToolLineFixture.h"
+#include "ToolFixture.h"
 #include "CommunicationInterface.h"
 #include "CustomMonitorForm.h"
 #include "DesktopShow.h"
@@ -13,7 +13,7 @@
 #include "Parameter.h"
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
-#include "SimulatedDriveLine.h"
+#include "SimulatedDrives.h"
 #include "TextConstants.h"
 
 #include <QFile>
@@ -54,22 +54,22 @@ TScriptedResponder::TDialogScript Pick(const QString& drive, const QString& para
 
 } // namespace
 
-// The program's windows, drive A (HX200, node 5), drive S (the short DPF,
+// The tools, drive A (HX200, node 5), drive S (the short DPF,
 // node 6) and the monitor; the communication interface is the test's own.
-class TMonitorFixture : public TToolLineFixture {
+class TMonitorFixture : public TToolFixture {
 public:
-    explicit TMonitorFixture(TLine line = InMemory) : TToolLineFixture(line)
+    explicit TMonitorFixture(TLine line = InMemory) : TToolFixture(line)
     {
         ProjectDB->Online = true;
-        const QString shortPath = App.Folder.Path(QStringLiteral("DPF/short.dpf"));
+        const QString shortPath = Folder.Path(QStringLiteral("DPF/short.dpf"));
         QFile file(shortPath);
         if (file.open(QIODevice::WriteOnly))
             file.write(ShortDPF);
         file.close();
-        A = App.AddDrive(QStringLiteral("Drive1"), NodeA);
-        S = App.AddDrive(QStringLiteral("Nozzle"), NodeB, shortPath);
+        A = AddDrive(QStringLiteral("Drive1"), NodeA);
+        S = AddDrive(QStringLiteral("Nozzle"), NodeB, shortPath);
         Monitor = CustomMonitorForm;
-        Main()->ToolsParameterMonitorItemClick();
+        Monitor->ShowMonitor();
     }
 
     ~TMonitorFixture()
@@ -78,7 +78,6 @@ public:
             Monitor->close();
     }
 
-    TQuillonMainForm* Main() const { return QuillonMainForm; }
     TPARAMETER_DATA* Cell(TQuillonDeviceForm* form, int number) const
     {
         return form->Cell(form->FindParameterByNumber(number));
@@ -87,7 +86,7 @@ public:
     // Adds through Add.. and the picker.
     void Add(const QString& drive, const QString& parameter)
     {
-        App.Responder->AnswerDialog(Pick(drive, parameter));
+        Responder->AnswerDialog(Pick(drive, parameter));
         Monitor->CustomMonitorAdd->click();
     }
 
@@ -155,7 +154,7 @@ private Q_SLOTS:
     void replyAndErrorStatuses();
     void onlineEdit();
     void helpAndKeyboard();
-    void startAndStopOnTheSimulatedLine();
+    void startAndStopWithTheDrives();
     void workspaceRoundTrip();
     void drivesGoAndChange();
     void shownAgainByTheDesktop();
@@ -204,8 +203,8 @@ void TestCustomMonitorForm::listOperations()
     QVERIFY(m->isVisible());
     QCOMPARE(m->windowTitle(), QStringLiteral("Parameter Monitor"));
     f.AddFixtureRows();
-    QCOMPARE(f.App.Responder->DialogNames.size(), 5);
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QCOMPARE(f.Responder->DialogNames.size(), 5);
+    QVERIFY(f.Responder->Boxes.isEmpty());
 
     const QMap<QString, QString> gridRows{
         {QStringLiteral("Drive1:1-4"), QStringLiteral("Drive1 (Node 5)|Drive model name(101)|HX200-4T|")},
@@ -213,8 +212,7 @@ void TestCustomMonitorForm::listOperations()
         {QStringLiteral("Drive1:62-63"), QStringLiteral("Drive1 (Node 5)|Real-time clock(802)|Sunday:08:00:00|")},
         {QStringLiteral("Drive1:5-10"), QStringLiteral("Drive1 (Node 5)|Serial number(105)|A2612345678|")},
         // One register of a text: its value as a plain number.
-        {QStringLiteral("Nozzle:1-1"), QStringLiteral("Nozzle (Node 6)|Label(001)|")
-                                           + f.Cell(f.S, 1)->Parameter->FormatValue(16706, 0) + u'|'},
+        {QStringLiteral("Nozzle:1-1"), QStringLiteral("Nozzle (Node 6)|Label(001)|16706|")},
     };
     m->SelectRow(row);
     if (operation == QLatin1String("remove"))
@@ -243,14 +241,14 @@ void TestCustomMonitorForm::listOperations()
     QVERIFY(!ProjectDB->Modified);
     QVERIFY(m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorStopUpdate->isEnabled());
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 }
 
 void TestCustomMonitorForm::selectionMessages()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     // Nothing to start, remove or move in an empty list.
     QVERIFY(!m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorRemove->isEnabled());
@@ -304,11 +302,11 @@ void TestCustomMonitorForm::pickerLists()
 {
     TMonitorFixture f;
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
-    f.App.AddDrive(QStringLiteral("Pump A"), 2);
+    f.AddDrive(QStringLiteral("Pump A"), 2);
     QStringList drives;
     QStringList parameters;
     QString parameterText;
-    f.App.Responder->AnswerDialog([&](QDialog*) {
+    f.Responder->AnswerDialog([&](QDialog*) {
         QCOMPARE(picker->windowTitle(), QStringLiteral("Network Parameter Selection"));
         for (int i = 0; i < picker->DeviceSelectionComboBox->count(); ++i)
             drives << picker->DeviceSelectionComboBox->itemText(i);
@@ -326,7 +324,7 @@ void TestCustomMonitorForm::pickerLists()
     QCOMPARE(f.Rows(), QStringList{"Nozzle:2-2"});
 
     // The drive of the last OK comes again; the parameter text is empty.
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         drives = {picker->DeviceSelectionComboBox->currentText()};
         parameterText = picker->ParameterSelectionComboBox->currentText();
         dialog->done(platform::mrCancel);
@@ -336,7 +334,7 @@ void TestCustomMonitorForm::pickerLists()
     QCOMPARE(parameterText, QString());
 
     // Only group members of the sample drive are offered (not the further registers).
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         picker->DeviceSelectionComboBox->setEditText(QStringLiteral("Drive1(Node 5)"));
         picker->ParameterSelectionComboBox->showPopup();
         picker->ParameterSelectionComboBox->hidePopup();
@@ -349,7 +347,7 @@ void TestCustomMonitorForm::pickerLists()
     QVERIFY(parameters.contains(QStringLiteral("Drive model name(101)")));
     QVERIFY(!parameters.contains(QStringLiteral("Drive model name(102)")));
     QVERIFY(parameters.contains(QStringLiteral("Real-time clock(802)")));
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 }
 
 void TestCustomMonitorForm::pickerResolvesTypedTexts_data()
@@ -388,7 +386,7 @@ void TestCustomMonitorForm::pickerResolvesTypedTexts()
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
     picker->Selection->Data = nullptr;
     int result = -1;
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         Pick(drive, parameter)(dialog);
     });
     result = picker->ShowModal();
@@ -459,7 +457,7 @@ void TestCustomMonitorForm::onlineEdit()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Software version(111)"));
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Maximum frequency(405)"));
     f.Add(QStringLiteral("Nozzle(Node 6)"), QStringLiteral("Count(002)"));
@@ -485,11 +483,11 @@ void TestCustomMonitorForm::onlineEdit()
     // formatted new value at once.
     r.AnswerDialog(Enter(QStringLiteral("55")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 2);
-    QCOMPARE(m->CellText(2, 2), frequency->Parameter->FormatValue(5500, 0));
+    QCOMPARE(m->CellText(2, 2), QStringLiteral("55.00"));
     r.AnswerDialog(Enter(QStringLiteral("9")));
     m->SelectRow(3);
     m->CustomMonitorStringGridKeyDown(Qt::Key_Return);
-    QCOMPARE(m->CellText(2, 3), count->Parameter->FormatValue(9, 0));
+    QCOMPARE(m->CellText(2, 3), QStringLiteral("9"));
     QCOMPARE(m->PendingWriteCount(), 2);
     QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("05060194157C")});
     // Each acknowledgement stores the value of its own write into its own cell.
@@ -520,7 +518,7 @@ void TestCustomMonitorForm::helpAndKeyboard()
 {
     TMonitorFixture f;
     TCustomMonitorForm* m = f.Monitor;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Drive model name(101)"));
     f.Add(QStringLiteral("Drive1(Node 5)"), QStringLiteral("Motor type(304)"));
     f.Add(QStringLiteral("Nozzle(Node 6)"), QStringLiteral("Count(002)"));
@@ -548,11 +546,10 @@ void TestCustomMonitorForm::helpAndKeyboard()
     QVERIFY(r.Boxes.isEmpty());
 }
 
-void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
+void TestCustomMonitorForm::startAndStopWithTheDrives()
 {
-    TMonitorFixture f(TMonitorFixture::Simulated);
-    QVERIFY(f.Sim->IsValid());
-    TSimulatedDriveLine& sim = *f.Sim;
+    TMonitorFixture f(TMonitorFixture::Drives);
+    TSimulatedDrives& sim = f.DriveLine->Drives;
     sim.SetRegisters(NodeA, 101, {0x4142, 0x4344, 0x4546, 0x4748});
     sim.SetRegisters(NodeA, 111, {14});
     sim.SetRegisters(NodeB, 2, {42});
@@ -595,9 +592,12 @@ void TestCustomMonitorForm::startAndStopOnTheSimulatedLine()
     QCOMPARE(f.ScanEntries(), QStringList{"5/301/105"});
     f.Comm->RemoveScanItem(NodeA, 301, ridParameterConfig);
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
-    const qsizetype stopped = sim.Requests.size();
-    QTest::qWait(600);   // six polling periods
-    QCOMPARE(sim.Requests.size(), stopped);
+    // The polling timer is off, and its cycles, had it run on, send nothing.
+    QVERIFY(!f.Comm->Timer1->isActive());
+    const qsizetype stopped = f.DriveLine->Sent.size();
+    for (int cycle = 0; cycle < 6; ++cycle)
+        f.Comm->Timer1Timer();
+    QCOMPARE(f.DriveLine->Sent.size(), stopped);
     QVERIFY(m->CustomMonitorUpdate->isEnabled());
     QVERIFY(!m->CustomMonitorStopUpdate->isEnabled());
 
@@ -613,7 +613,7 @@ void TestCustomMonitorForm::workspaceRoundTrip()
 {
     TMonitorFixture f;
     f.AddFixtureRows();
-    const QString a = f.App.Folder.Path(QStringLiteral("Workspace/monitor.qws"));
+    const QString a = f.Folder.Path(QStringLiteral("Workspace/monitor.qws"));
     QVERIFY(ProjectDB->SaveWorkspace(a));
     QFile file(a);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -633,7 +633,7 @@ void TestCustomMonitorForm::workspaceRoundTrip()
     QCOMPARE(f.Rows(), (QStringList{"Drive1:1-4", "Drive1:11-11", "Drive1:62-63", "Drive1:5-10", "Nozzle:1-1"}));
     QCOMPARE(f.Monitor->CustomMonitorStringGrid->rowCount(), 5);
     QCOMPARE(f.Monitor->CellText(1, 4), QStringLiteral("Serial number(105)"));
-    const QString b = f.App.Folder.Path(QStringLiteral("Workspace/again.qws"));
+    const QString b = f.Folder.Path(QStringLiteral("Workspace/again.qws"));
     QVERIFY(ProjectDB->WriteWorkspaceFile(b));
     QFile again(b);
     QVERIFY(again.open(QIODevice::ReadOnly));
@@ -663,9 +663,9 @@ void TestCustomMonitorForm::drivesGoAndChange()
 
     // A write to the short drive waits behind one on the line to drive A.
     f.Line->Sent.clear();
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("55")));
+    f.Responder->AnswerDialog(Enter(QStringLiteral("55")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 7);
-    f.App.Responder->AnswerDialog(Enter(QStringLiteral("9")));
+    f.Responder->AnswerDialog(Enter(QStringLiteral("9")));
     m->CustomMonitorStringGridMouseDown(Qt::LeftButton, true, 1);
     QCOMPARE(m->PendingWriteCount(), 2);
 
@@ -715,7 +715,7 @@ void TestCustomMonitorForm::shownAgainByTheDesktop()
 {
     TMonitorFixture f;
     TNetworkParameterSelectionDialog* picker = NetworkParameterSelectionDialog;
-    f.App.Responder->AnswerDialog([&](QDialog*) {
+    f.Responder->AnswerDialog([&](QDialog*) {
         picker->DeviceSelectionComboBox->setEditText(QStringLiteral("Nozzle(Node 6)"));
         picker->ParameterSelectionComboBox->setEditText(QStringLiteral("Count(002)"));
         ShowAgainByDesktop(picker);
@@ -723,7 +723,7 @@ void TestCustomMonitorForm::shownAgainByTheDesktop()
     });
     f.Monitor->CustomMonitorAdd->click();
     QCOMPARE(f.Rows(), QStringList{"Nozzle:2-2"});
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
 
     f.Monitor->CustomMonitorUpdate->click();
     ShowAgainByDesktop(f.Monitor);

@@ -1,13 +1,15 @@
 // The parameter-set dialog on a drive window at node 5 of the small test
-// drive (PS200.dpf): its modes, the transfers against the simulated drive
-// line through the real serial component (exact frames, statuses and
-// conflict lists), the store -> file -> recall round trip against a
-// hand-written file, the recall's DPF switch and the comparisons' first steps.
-#include "../app/AppFixture.h"
-#include "ToolLineFixture.h"
+// drive (PS200.dpf): its modes, the transfers against the simulated drive on
+// the line in memory (exact frames, statuses and conflict lists; failures and
+// the pause after the application parameter cost no wall time), late replies
+// through the real serial component, the store -> file -> recall round trip
+// against a hand-written file, the recall's DPF switch and the comparisons'
+// first steps.
+#include "ToolFixture.h"
 #include "CommunicationInterface.h"
 #include "ComPortRegistry.h"
 #include "DesktopShow.h"
+#include "EventWait.h"
 #include "DPFDefinition.h"
 #include "DPFRegistryType.h"
 #include "ParameterData.h"
@@ -71,18 +73,29 @@ QString ErrorText(int code)
     return TCommunicationInterface::GetErrorText(code);
 }
 
+// The frames the drives received since the last call, without their CRCs
+// (the line takes only frames with a good CRC), in hex.
+QStringList TakeFrames(QList<TSimulatedDrives::TRequest>& requests)
+{
+    QStringList frames;
+    for (const auto& request : requests)
+        frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
+    requests.clear();
+    return frames;
+}
+
 } // namespace
 
 // What every fixture below does with the dialog on the test drive.
 class TDialogDriver {
 public:
-    // The fixture's program windows, made after this part of it.
-    explicit TDialogDriver(TAppFixture& app) : Host(app) {}
+    // The fixture's tools, made after this part of it.
+    explicit TDialogDriver(TToolFixture& tools) : Host(tools) {}
     TDialogDriver(const TDialogDriver&) = delete;
     TDialogDriver& operator=(const TDialogDriver&) = delete;
 
     // The drive Pump1 at node 5 of the test DPF, online, and the dialog.
-    void AddDrive()
+    void AddPump()
     {
         for (const char* name : {"PS200.dpf", "PS200P.dpf"})
             QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + QLatin1String(name),
@@ -113,7 +126,7 @@ public:
 
     bool WaitForTransferEnd() const
     {
-        return QTest::qWaitFor([this] { return !Dialog->TransferRunning(); }, Patience);
+        return WaitUntil([this] { return !Dialog->TransferRunning(); }, Patience);
     }
 
     // Types a file name and presses the action button.
@@ -140,68 +153,46 @@ public:
     QString Status() const { return Dialog->StoreRecallStatusBar->currentMessage(); }
     TPARAMETER_DATA* Cell(int address) const { return Drive->Cell(Drive->FindParameterByModbusAddress(qint16(address))); }
 
-    TAppFixture& Host;
+    TToolFixture& Host;
     TQuillonDeviceForm* Drive = nullptr;
     TParameterSetStoreRecallInterface* Dialog = nullptr;
 };
 
-// The program's windows, the simulated line with the test drive at node 5
-// and the communication interface on it.
-class TSetFixture : public TDialogDriver {
+// The tools, the simulated line on a pseudo-terminal with the test drive at
+// node 5 and the communication interface on it through the real serial
+// component: for replies that come late, after the request they answer was
+// given up.
+class TSerialSetFixture : public TToolFixture, public TDialogDriver {
 public:
-    TSetFixture() : TDialogDriver(App)
+    TSerialSetFixture() : TToolFixture(Simulated), TDialogDriver(static_cast<TToolFixture&>(*this))
     {
-        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
-        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-        Comm->SetComPort(1);
-        CommunicationInterface = Comm.get();
-        // The line has no echo: each probe waits out its time-out, so they
-        // get a short one.
-        Comm->SetTimeoutMs(100);
-        Comm->OpenPort();
-        const bool probed = QTest::qWaitFor([this] { return !Comm->IsEchoProbeRunning(); }, Patience);
-        Q_ASSERT(probed);
-        Q_UNUSED(probed);
         // Every drive answers: a long time-out keeps a loaded machine from
         // sending a request twice.
         Comm->SetTimeoutMs(1000);
         Comm->Timer1->stop();
-        AddDrive();
-        Sim.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
-        Sim.SetRegisters(Node, 201, {0, 8, 9});
-        Sim.Requests.clear();
-        QObject::connect(&Sim, &TSimulatedDriveLine::RequestReceived, &Sim, [this] { ++RequestsSeen; });
-        QObject::connect(&Sim, &TSimulatedDriveLine::ReplySent, &Sim, [this] {
+        AddPump();
+        Sim->SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Sim->SetRegisters(Node, 201, {0, 8, 9});
+        Sim->Requests.clear();
+        QObject::connect(Sim.get(), &TSimulatedDriveLine::RequestReceived, Sim.get(), [this] { ++RequestsSeen; });
+        QObject::connect(Sim.get(), &TSimulatedDriveLine::ReplySent, Sim.get(), [this] {
             ++RepliesSent;
             ArrivalsAtLastReply = Arrivals;
         });
-        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, &Sim, [this] { ++Arrivals; });
+        QObject::connect(Comm->DriveComPort(), &platform::TSerialLine::TriggerAvail, Sim.get(), [this] { ++Arrivals; });
     }
-    ~TSetFixture() { CloseDialog(); }
+    ~TSerialSetFixture() { CloseDialog(); }
 
-    // The frames the drives received since the last call, without their
-    // CRCs (the line takes only frames with a good CRC), in hex.
-    QStringList Frames()
-    {
-        QStringList frames;
-        for (const auto& request : Sim.Requests)
-            frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-        Sim.Requests.clear();
-        return frames;
-    }
+    QStringList Frames() { return TakeFrames(Sim->Requests); }
 
     // Every request on the line has its reply, and the program's port has
     // taken bytes after the last of them: a late reply has been dealt with.
     bool WaitForEveryReply() const
     {
-        return QTest::qWaitFor(
-            [this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; }, Patience);
+        return WaitUntil([this] { return RepliesSent == RequestsSeen && Arrivals > ArrivalsAtLastReply; },
+                         Patience);
     }
 
-    TAppFixture App;
-    TSimulatedDriveLine Sim;
-    std::unique_ptr<TCommunicationInterface> Comm;
-    TProgramInterface AppInterface;
     int RequestsSeen = 0;
     int RepliesSent = 0;
     int Arrivals = 0;
@@ -209,25 +200,38 @@ public:
 };
 
 // The same drive on the line in memory: a request nobody answers times out
-// as soon as the program is idle, so failures cost no wall time.
+// as soon as the program is idle, so failures cost no wall time, and the
+// pause after the application parameter ends when the test says so.
 enum class TFault { Timeout, Exception, BadCrc, PortFailure };
 Q_DECLARE_METATYPE(TFault)
 
-class TMemoryFixture : public TToolLineFixture, public TDialogDriver {
+class TSetFixture : public TToolFixture, public TDialogDriver {
 public:
-    TMemoryFixture() : TToolLineFixture(Drives), TDialogDriver(App)
+    TSetFixture() : TToolFixture(TToolFixture::Drives), TDialogDriver(static_cast<TToolFixture&>(*this)), Drives(DriveLine->Drives)
     {
-        AddDrive();
-        DriveLine->Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
-        DriveLine->Drives.SetRegisters(Node, 201, {0, 8, 9});
-        DriveLine->Drives.Requests.clear();
+        AddPump();
+        Drives.SetRegisters(Node, 101, {501, 102, 103, 4, 1, 1006});
+        Drives.SetRegisters(Node, 201, {0, 8, 9});
+        Drives.Requests.clear();
     }
-    ~TMemoryFixture() { CloseDialog(); }
+    ~TSetFixture() { CloseDialog(); }
+
+    QStringList Frames() { return TakeFrames(Drives.Requests); }
+
+    // The pause after the application parameter ends, as its timer would.
+    void EndPause()
+    {
+        QTimer* pause = Dialog->WriteFaultMsgTimer;
+        QVERIFY(pause->isActive());
+        QCOMPARE(pause->interval(), TParameterSetStoreRecallInterface::ApplicationChangePauseMs);
+        pause->stop();
+        Dialog->WriteFaultMsgTimerTimer();
+    }
 
     // Every request to the drive fails this way from now on.
     void Inject(TFault fault)
     {
-        TSimulatedDrives::TDrive& drive = DriveLine->Drives.Drive(Node);
+        TSimulatedDrives::TDrive& drive = Drives.Drive(Node);
         switch (fault) {
         case TFault::Timeout: drive.Silent = true; break;
         case TFault::Exception: drive.ExceptionCode = 4; break;
@@ -246,7 +250,9 @@ public:
         return 0;
     }
 
-    quint16 Register(int address) { return DriveLine->Drives.Register(Node, address); }
+    quint16 Register(int address) { return Drives.Register(Node, address); }
+
+    TSimulatedDrives& Drives;
 };
 
 class TestParameterSetStoreRecall : public QObject {
@@ -339,7 +345,7 @@ void TestParameterSetStoreRecall::setupOfTheModes()
     d.Setup(f.Drive, TStoreRecallMode(mode));
     QCOMPARE(d.windowTitle(), caption);
     QCOMPARE(d.StoreRecallActionButton->text(), action);
-    QCOMPARE(d.SelectedFileName, file.isEmpty() ? QString() : f.App.Folder.Path(file));
+    QCOMPARE(d.SelectedFileName, file.isEmpty() ? QString() : f.Folder.Path(file));
     QCOMPARE(d.StoreRecallFileNameEditBox->text(), platform::BareFileName(file));
     // No fault-log reading runs here, so the fault-log report may be written at once.
     QCOMPARE(d.StoreRecallActionButton->isEnabled(), fileControls || mode == smFaultLogReport);
@@ -402,14 +408,14 @@ void TestParameterSetStoreRecall::blockSizeAndWriteMode()
     const auto restore = qScopeGuard([&] { f.Drive->DPFDefinition->Revision.Protocol = original; });
     f.Drive->DPFDefinition->Revision.Protocol = protocol;
     if (!message.isEmpty())
-        f.App.Responder->AnswerBox(platform::mrOk);
+        f.Responder->AnswerBox(platform::mrOk);
     f.Drive->Device->ProductIDCode = quint16(product);
     f.Comm->UsePresetMultiple = multipleBefore;
     f.Dialog->Setup(f.Drive, smRecall);
     f.Dialog->FormShow();
     QCOMPARE(int(f.Dialog->MaxRegsPerBlock), blockSize);
     QCOMPARE(f.Comm->UsePresetMultiple, multipleAfter);
-    const auto& boxes = f.App.Responder->Boxes;
+    const auto& boxes = f.Responder->Boxes;
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
         QCOMPARE(boxes[0].Text, message);
@@ -506,11 +512,11 @@ void TestParameterSetStoreRecall::transfers()
     QFETCH(QStringList, conflicts);
     TSetFixture f;
     for (auto it = refused.begin(); it != refused.end(); ++it)
-        f.Sim.Drive(Node).RegisterExceptions[it.key()] = it.value();
+        f.Drives.Drive(Node).RegisterExceptions[it.key()] = it.value();
     if (!file.isEmpty())
         f.WriteSet(QStringLiteral("set.qps"), file);
     if (mode == smRecall)
-        f.App.Responder->AnswerBox(platform::mrOk);   // the end message
+        f.Responder->AnswerBox(platform::mrOk);   // the end message
 
     QStringList shownConflicts;
     QString shownStatus, statusTip;
@@ -541,16 +547,16 @@ void TestParameterSetStoreRecall::storeFileRecallRoundTrip()
 {
     TSetFixture f;
     const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
-    f.App.Responder->AnswerBox(platform::mrOk);   // "written to file"
+    f.Responder->AnswerBox(platform::mrOk);   // "written to file"
     const bool cancelled = f.Run(smStore, [&] {
         QVERIFY(f.WaitForTransferEnd());
         QVERIFY(f.Dialog->StoreRecallActionButton->isEnabled());
         QTest::mouseClick(f.Dialog->StoreRecallActionButton, Qt::LeftButton);
     });
     QVERIFY(!cancelled);
-    QCOMPARE(f.App.Responder->Boxes.last().Text,
+    QCOMPARE(f.Responder->Boxes.last().Text,
              QStringLiteral("Parameters without conflicts have been written to file:\n") + path);
-    QCOMPARE(f.App.Responder->Boxes.last().Caption, QStringLiteral("Information"));
+    QCOMPARE(f.Responder->Boxes.last().Caption, QStringLiteral("Information"));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -585,32 +591,32 @@ void TestParameterSetStoreRecall::storeFileRecallRoundTrip()
 
     // The drive and the buffer change; the recall online writes the stored
     // values back, skipping the registers the DPF does not let a download write.
-    f.Sim.SetRegisters(Node, 101, {0, 0, 0, 0, 0, 0});
-    f.Sim.SetRegisters(Node, 201, {0, 0, 0});
-    f.App.Responder->AnswerBox(platform::mrOk);   // "recalled with no conflicts"
+    f.Drives.SetRegisters(Node, 101, {0, 0, 0, 0, 0, 0});
+    f.Drives.SetRegisters(Node, 201, {0, 0, 0});
+    f.Responder->AnswerBox(platform::mrOk);   // "recalled with no conflicts"
     const bool recallCancelled = f.Run(smRecall, [&] {
         f.Act(QStringLiteral("plant.north_Pump1.qps"));
         QVERIFY(f.WaitForTransferEnd());
     });
     QVERIFY(!recallCancelled);
     QCOMPARE(f.Frames(), (QStringList{"0510006400030601f500660067", "05100068000204000103ee", "05100" "0ca0001020009"}));
-    QCOMPARE(f.App.Responder->Boxes.last().Text, txt::RecallPrefix + path + txt::RecallNoConflicts);
+    QCOMPARE(f.Responder->Boxes.last().Text, txt::RecallPrefix + path + txt::RecallNoConflicts);
     QCOMPARE(f.Status(), txt::NoConflicts);
     for (const auto& [address, value] : std::vector<std::pair<int, int>>{
              {101, 501}, {102, 102}, {103, 103}, {104, 0}, {105, 1}, {106, 1006}, {201, 0}, {202, 0}, {203, 9}})
-        QCOMPARE(int(f.Sim.Register(Node, address)), value);
+        QCOMPARE(int(f.Drives.Register(Node, address)), value);
     QCOMPARE(f.Dialog->FileRecordCount, 0);   // released when the dialog closed
 }
 
 void TestParameterSetStoreRecall::advancedStoreListAndOrder()
 {
     TSetFixture f;
-    f.Sim.SetRegisters(Node, 106, {0xFFFF});
-    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    f.Drives.SetRegisters(Node, 106, {0xFFFF});
+    f.Drives.Drive(Node).RegisterExceptions[202] = 2;
     const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
     QStringList items;
     QList<bool> ticked, enabled;
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Run(smAdvancedStore, [&] {
         QVERIFY(f.WaitForTransferEnd());
         QListWidget* list = f.Dialog->StoreRecallCheckListBox;
@@ -633,7 +639,7 @@ void TestParameterSetStoreRecall::advancedStoreListAndOrder()
     QCOMPARE(ticked, (QList<bool>{true, true, true, true, false, true}));
     QCOMPARE(enabled, (QList<bool>{true, true, true, true, false, true}));
     QCOMPARE(f.Status(), txt::NoUploadConflicts);
-    QCOMPARE(f.App.Responder->Boxes.last().Text,
+    QCOMPARE(f.Responder->Boxes.last().Text,
              QStringLiteral("Selected Parameters have been written to file:\n") + path);
 
     // The application parameter first, in the former first item's place;
@@ -660,7 +666,7 @@ void TestParameterSetStoreRecall::storeOverwriteAndFailedWrite()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     r.AnswerBox(platform::mrNo);    // overwrite? No
     r.AnswerBox(platform::mrOk);    // the failed write
     r.AnswerBox(platform::mrYes);   // overwrite? Yes
@@ -696,7 +702,7 @@ void TestParameterSetStoreRecall::recallOfflineAndCodeQuestions()
 {
     TSetFixture f;
     ProjectDB->Online = false;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.WriteSet(QStringLiteral("same.qps"), SetFile(Record(0, "A", 101, 11) + Record(1, "B", 107, 5)
                                                    + Record(2, "C", 101, 22) + Record(3, "D", 104, 44)));
     r.AnswerBox(platform::mrOk);
@@ -757,7 +763,7 @@ void TestParameterSetStoreRecall::recallSwitchesTheDPF()
     ProjectDB->RegisteredDPFs.push_back(std::make_unique<DPFRegistryType>(pump));
     f.WriteSet(QStringLiteral("pump.qps"), SetFile(Record(0, "Speed reference", 101, 77), 2));
     QSignalSpy replaced(f.Drive, &TQuillonDeviceForm::BufferAboutToBeReplaced);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     r.AnswerBox(platform::mrYes);
     r.AnswerBox(platform::mrOk);
     QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("pump.qps")); }));
@@ -800,13 +806,13 @@ void TestParameterSetStoreRecall::damagedFilesEndInAMessage()
     ProjectDB->Online = false;
     f.WriteSet(QStringLiteral("damaged.qps"), bytes);
     if (!message.isEmpty())
-        f.App.Responder->AnswerBox(platform::mrOk);
+        f.Responder->AnswerBox(platform::mrOk);
     f.Run(smRecall, [&] {
         f.Act(QStringLiteral("damaged.qps"));
         if (f.Dialog->isVisible())
             QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     });
-    const auto& boxes = f.App.Responder->Boxes;
+    const auto& boxes = f.Responder->Boxes;
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QVERIFY2(boxes[0].Text.startsWith(message), qPrintable(boxes[0].Text));
@@ -817,7 +823,7 @@ void TestParameterSetStoreRecall::damagedFilesEndInAMessage()
 void TestParameterSetStoreRecall::comparisonFirstSteps()
 {
     TSetFixture f;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.WriteSet(QStringLiteral("cmp.qps"),
                SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Unknown", 107, 2) + Record(2, "Brake test", 201, 3)));
     f.Cell(101)->Value = 41;
@@ -859,7 +865,7 @@ void TestParameterSetStoreRecall::comparisonFirstSteps()
     // The drive against its factory defaults: the drive is read at the setup.
     QString status, caption;
     bool actionEnabled = false;
-    f.Sim.SetRegisters(Node, 101, {7});
+    f.Drives.SetRegisters(Node, 101, {7});
     f.Run(smCompareDriveToDefaultsReport, [&] {
         QVERIFY(f.WaitForTransferEnd());
         status = f.Status();
@@ -876,15 +882,15 @@ void TestParameterSetStoreRecall::comparisonFirstSteps()
 
 void TestParameterSetStoreRecall::staleResultOfACancelledTransfer()
 {
-    TSetFixture f;
+    TSerialSetFixture f;
     f.Comm->SetTimeoutMs(2000);
-    f.Sim.Drive(Node).LateReplyMs = 300;
+    f.Sim->Drive(Node).LateReplyMs = 300;
     // The first store is cancelled while its first read is on the line.
     QVERIFY(f.Run(smStore, [&] {
-        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        QVERIFY(WaitUntil([&] { return !f.Sim->Requests.isEmpty(); }, Patience));
         QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     }));
-    f.Sim.SetRegisters(Node, 101, {11, 12, 13, 14, 15, 16});
+    f.Sim->SetRegisters(Node, 101, {11, 12, 13, 14, 15, 16});
     // The reply to that read arrives while the next store runs: it must not
     // stand in for the reply to the next store's own first read.
     QStringList frames;
@@ -909,38 +915,45 @@ void TestParameterSetStoreRecall::pauseTimerOfACancelledDownload()
     // download is cancelled in it.
     QVERIFY(f.Run(smRecall, [&] {
         f.Act(QStringLiteral("app.qps"));
-        QVERIFY(QTest::qWaitFor([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(WaitUntil([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(f.Dialog->WriteFaultMsgTimer->isActive());
         QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     }));
     QVERIFY(!f.Dialog->WriteFaultMsgTimer->isActive());
-    // A new download runs while the old pause would have ended.
-    f.App.Responder->AnswerBox(platform::mrOk);
+    // A new download runs; the old pause, had it ended now, writes nothing.
+    f.Responder->AnswerBox(platform::mrOk);
     QVERIFY(!f.Run(smRecall, [&] {
         f.Act(QStringLiteral("one.qps"));
         QVERIFY(f.WaitForTransferEnd());
     }));
-    QTest::qWait(ParameterSetStoreRecallInterface->ApplicationChangePauseMs + 500);
+    f.Dialog->WriteFaultMsgTimerTimer();
+    QCoreApplication::processEvents();
     QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000650001020005"}));
-    QCOMPARE(int(f.Sim.Register(Node, 101)), 501);
+    QCOMPARE(int(f.Drives.Register(Node, 101)), 501);
 
-    // Without a cancel the pause is on the wire: the next write waits 2000 ms.
-    f.App.Responder->AnswerBox(platform::mrOk);
+    // Without a cancel the pause holds the next write back until it ends.
+    f.Responder->AnswerBox(platform::mrOk);
+    QStringList beforeTheEnd;
     f.Run(smRecall, [&] {
         f.Act(QStringLiteral("app.qps"));
+        QVERIFY(WaitUntil([&] { return f.Status() == txt::WaitingForApplication; }, Patience));
+        QVERIFY(f.Comm->IsLineFree());
+        beforeTheEnd = f.Frames();
+        f.EndPause();
         QVERIFY(f.WaitForTransferEnd());
     });
-    QCOMPARE(f.Sim.Requests.size(), 2);
-    QVERIFY(f.Sim.Requests[1].AtMs - f.Sim.Requests[0].AtMs >= 1900);
-    QCOMPARE(f.Frames(), (QStringList{"051000680001020002", "051000640001020007"}));
+    QCOMPARE(beforeTheEnd, QStringList{"051000680001020002"});
+    QCOMPARE(f.Frames(), QStringList{"051000640001020007"});
+    QCOMPARE(int(f.Drives.Register(Node, 101)), 7);
 }
 
 void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
 {
-    TSetFixture f;
+    TSerialSetFixture f;
     f.Comm->SetTimeoutMs(2000);
-    f.Sim.Drive(Node).LateReplyMs = 200;
+    f.Sim->Drive(Node).LateReplyMs = 200;
     QVERIFY(f.Run(smStore, [&] {
-        QVERIFY(QTest::qWaitFor([&] { return !f.Sim.Requests.isEmpty(); }, Patience));
+        QVERIFY(WaitUntil([&] { return !f.Sim->Requests.isEmpty(); }, Patience));
         f.Dialog->close();
     }));
     QVERIFY(!f.Dialog->TransferRunning());
@@ -950,10 +963,10 @@ void TestParameterSetStoreRecall::closeBoxCountsAsCancel()
     QCOMPARE(f.Frames(), QStringList{"050300640006"});
 
     // In the first step of a comparison the close box ends the command.
-    f.App.Responder->AnswerDialog([&](QDialog*) { f.Dialog->close(); });
-    const int shown = f.App.Responder->DialogNames.size();
+    f.Responder->AnswerDialog([&](QDialog*) { f.Dialog->close(); });
+    const int shown = f.Responder->DialogNames.size();
     f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
-    QCOMPARE(f.App.Responder->DialogNames.size(), shown + 1);
+    QCOMPARE(f.Responder->DialogNames.size(), shown + 1);
 }
 
 // --- The desktop showing the dialog again; keyboard and screen reader ----------
@@ -964,7 +977,7 @@ void TestParameterSetStoreRecall::shownAgainByTheDesktop()
 {
     TSetFixture f;
     const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
-    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    f.Responder->AnswerBox(platform::mrOk);   // written
     QStringList frames;
     int items = 0;
     f.Run(smAdvancedStore, [&] {
@@ -996,7 +1009,7 @@ void TestParameterSetStoreRecall::shownAgainByTheDesktop()
 void TestParameterSetStoreRecall::tabPassesTheListOutOfSight()
 {
     TSetFixture f;
-    f.Sim.Drive(Node).RegisterExceptions[103] = 4;
+    f.Drives.Drive(Node).RegisterExceptions[103] = 4;
     auto tabStops = [&] {
         QSet<QString> stops;
         f.Dialog->StoreRecallCancel->setFocus();
@@ -1030,7 +1043,7 @@ void TestParameterSetStoreRecall::enterInTheFileNameBox()
     TSetFixture f;
     ProjectDB->Online = false;
     const QString path = f.SetPath(QStringLiteral("typed.qps"));
-    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    f.Responder->AnswerBox(platform::mrOk);   // written
     bool openAfterRefusedEnter = false;
     f.Run(smStore, [&] {
         QLineEdit* box = f.Dialog->StoreRecallFileNameEditBox;
@@ -1043,8 +1056,8 @@ void TestParameterSetStoreRecall::enterInTheFileNameBox()
     });
     QVERIFY(openAfterRefusedEnter);
     QVERIFY(!f.Dialog->isVisible());
-    QCOMPARE(f.App.Responder->Boxes.size(), 1);
-    QVERIFY(f.App.Responder->Boxes[0].Text.endsWith(path));
+    QCOMPARE(f.Responder->Boxes.size(), 1);
+    QVERIFY(f.Responder->Boxes[0].Text.endsWith(path));
     QVERIFY(QFile::exists(path));
 }
 
@@ -1052,7 +1065,7 @@ void TestParameterSetStoreRecall::enterInTheFileNameBox()
 void TestParameterSetStoreRecall::advancedStoreItemStatesForAScreenReader()
 {
     TSetFixture f;
-    f.Sim.Drive(Node).RegisterExceptions[202] = 2;
+    f.Drives.Drive(Node).RegisterExceptions[202] = 2;
     QStringList states;
     QString name;
     f.Run(smAdvancedStore, [&] {
@@ -1104,13 +1117,13 @@ void TestParameterSetStoreRecall::recallFailures()
 {
     QFETCH(TFault, fault);
     QFETCH(QStringList, conflicts);
-    TMemoryFixture f;
+    TSetFixture f;
     // 102 and 103 go as one block; 102 lets a refusal pass, 203 is in no group.
     f.WriteSet(QStringLiteral("set.qps"),
                SetFile(Record(0, "Acceleration time", 102, 200) + Record(1, "Deceleration time", 103, 300)
                        + Record(2, "Speed reference", 101, 600) + Record(3, "Spare setting", 203, 19)));
     f.Inject(fault);
-    f.App.Responder->AnswerBox(platform::mrOk);   // the end message
+    f.Responder->AnswerBox(platform::mrOk);   // the end message
     QStringList shown;
     QString status;
     QVERIFY(f.Run(smRecall, [&] {
@@ -1122,7 +1135,7 @@ void TestParameterSetStoreRecall::recallFailures()
     }));
     QCOMPARE(shown, conflicts);
     QCOMPARE(status, QString::number(conflicts.size()) + txt::DownloadConflicts);
-    const auto& boxes = f.App.Responder->Boxes;
+    const auto& boxes = f.Responder->Boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].Text, txt::RecallPrefix + f.SetPath(QStringLiteral("set.qps")) + txt::RecallWithConflicts
                                 + QString::number(conflicts.size()) + txt::ConflictsSuffix);
@@ -1142,16 +1155,16 @@ void TestParameterSetStoreRecall::storeFailures_data()
 void TestParameterSetStoreRecall::storeFailures()
 {
     QFETCH(TFault, fault);
-    TMemoryFixture f;
+    TSetFixture f;
     f.Inject(fault);
-    const QString text = ErrorText(TMemoryFixture::ErrorCodeOf(fault));
+    const QString text = ErrorText(TSetFixture::ErrorCodeOf(fault));
     QStringList expected;
     for (const char* line : {"Speed reference(101): ", "Acceleration time(102): ", "Deceleration time(103): ",
                              "Drive status(104): ", "Application(105): ", "Motor current(106): ", "Brake test(201): ",
                              "Service code(202): ", "Spare setting(203): "})
         expected << QString::fromLatin1(line) + text;
     const QString path = f.SetPath(QStringLiteral("plant.north_Pump1.qps"));
-    f.App.Responder->AnswerBox(platform::mrOk);   // written
+    f.Responder->AnswerBox(platform::mrOk);   // written
     QStringList shown;
     QString status;
     bool enabledWhileReading = true;
@@ -1166,7 +1179,7 @@ void TestParameterSetStoreRecall::storeFailures()
     QVERIFY(!enabledWhileReading);
     QCOMPARE(shown, expected);
     QCOMPARE(status, QStringLiteral("9") + txt::UploadConflicts);
-    QCOMPARE(f.App.Responder->Boxes.last().Text,
+    QCOMPARE(f.Responder->Boxes.last().Text,
              QStringLiteral("Parameters without conflicts have been written to file:\n") + path
                  + QStringLiteral("\n9 registers could not be read from the drive and are not in the file."));
     QCOMPARE(ParseParameterSetFile(FileBytes(path)).Records.size(), size_t(0));
@@ -1177,7 +1190,7 @@ void TestParameterSetStoreRecall::storeFailures()
 // message names it and its buffer cell keeps its value.
 void TestParameterSetStoreRecall::recordWithoutValue()
 {
-    TMemoryFixture f;
+    TSetFixture f;
     const QByteArray bytes = FileBytes(QStringLiteral(QUILLON_FIXTURES "/qps/no_value.qps"));
     const TParameterSetFile parsed = ParseParameterSetFile(bytes);
     QCOMPARE(parsed.Records.size(), size_t(4));
@@ -1185,7 +1198,7 @@ void TestParameterSetStoreRecall::recordWithoutValue()
     QCOMPARE(parsed.Records[3].HasValue, false);
     QCOMPARE(parsed.Records[2].HasValue, true);
     f.WriteSet(QStringLiteral("cut.qps"), bytes);
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     QStringList shown;
     f.Run(smRecall, [&] {
         f.Act(QStringLiteral("cut.qps"));
@@ -1195,20 +1208,17 @@ void TestParameterSetStoreRecall::recordWithoutValue()
     });
     QCOMPARE(shown, (QStringList{QStringLiteral("Speed reference(101): No value in the file"),
                                  QStringLiteral("Spare setting(203): No value in the file")}));
-    QStringList frames;
-    for (const auto& request : f.DriveLine->Drives.Requests)
-        frames << QString::fromLatin1(request.Frame.left(request.Frame.size() - 2).toHex());
-    QCOMPARE(frames, (QStringList{"0510006500010200c8", "05100066000102012c"}));
+    QCOMPARE(f.Frames(), (QStringList{"0510006500010200c8", "05100066000102012c"}));
     QCOMPARE(int(f.Register(101)), 501);
     QCOMPARE(int(f.Register(203)), 9);
-    QCOMPARE(f.App.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("cut.qps"))
+    QCOMPARE(f.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("cut.qps"))
                                                     + txt::RecallWithConflicts + QStringLiteral("2")
                                                     + txt::ConflictsSuffix);
 
     ProjectDB->Online = false;
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     QVERIFY(!f.Run(smRecall, [&] { f.Act(QStringLiteral("cut.qps")); }));
-    QCOMPARE(f.App.Responder->Boxes.last().Text,
+    QCOMPARE(f.Responder->Boxes.last().Text,
              QStringLiteral("The Selected file has been written to the Local Parameter Buffer\n"
                             "These records of the file hold no value and were not written:\n"
                             "Speed reference(101)\nSpare setting(203)"));
@@ -1220,7 +1230,7 @@ void TestParameterSetStoreRecall::recordWithoutValue()
 // read has ended, nothing can be reported as a value from the drive.
 void TestParameterSetStoreRecall::defaultsReportWaitsForTheRead()
 {
-    TMemoryFixture f;
+    TSetFixture f;
     f.Inject(TFault::Timeout);
     bool enabledWhileReading = true;
     bool enabledAfter = false;
@@ -1247,11 +1257,11 @@ void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite_data()
 void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite()
 {
     QFETCH(bool, toDrive);
-    TMemoryFixture f;
+    TSetFixture f;
     f.WriteSet(QStringLiteral("cmp.qps"), SetFile(Record(0, "Speed reference", 101, 1) + Record(1, "Brake test", 201, 3)));
     f.Cell(101)->Value = 501;
     f.Cell(201)->Value = 0;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     r.AnswerDialog([&](QDialog*) {
         f.Act(QStringLiteral("cmp.qps"));
         if (toDrive)
@@ -1271,7 +1281,7 @@ void TestParameterSetStoreRecall::reportRetryAfterAFailedWrite()
         f.Drive->CompareSavedParameterSettoPCBufferPopupItemClick();
     QVERIFY(r.AllAnswersUsed());
     QVERIFY(r.Boxes.last().Text.startsWith(QStringLiteral("Cannot open file \n")));
-    const QString report = QString::fromLatin1(FileBytes(f.App.Folder.Path(QStringLiteral("HTMLReports/r.html"))));
+    const QString report = QString::fromLatin1(FileBytes(f.Folder.Path(QStringLiteral("HTMLReports/r.html"))));
     QVERIFY2(report.contains(QStringLiteral("  <TR><TD>101 <TD>Speed reference <TD>0.01 <TD>5.01 ")), qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("  <TR><TD>201 <TD>Brake test <TD>3 <TD>0 ")));
     QCOMPARE(f.Dialog->FileRecordCount, 0);   // released once written
@@ -1293,21 +1303,21 @@ void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive()
 {
     QFETCH(bool, closeDrive);
     QFETCH(bool, online);
-    TMemoryFixture f;
+    TSetFixture f;
     ProjectDB->Online = online;
     // Another revision: the recall asks whether to go on.
     f.WriteSet(QStringLiteral("rev.qps"), SetFile(Record(0, "Speed reference", 101, 77), 1, 4));
     QPointer<TQuillonDeviceForm> drive = f.Drive;
-    f.App.Responder->AnswerBox(platform::mrYes, [&] {
+    f.Responder->AnswerBox(platform::mrYes, [&] {
         if (closeDrive)
             f.Drive->CloseWindow();
         else
             QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     });
     QVERIFY(f.Run(smRecall, [&] { f.Act(QStringLiteral("rev.qps")); }));
-    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QCOMPARE(f.Responder->Boxes.size(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(f.DriveLine->Drives.Requests.isEmpty());
+    QVERIFY(f.Drives.Requests.isEmpty());
     QVERIFY(!f.Dialog->TransferRunning());
     if (drive)
         QCOMPARE(int(f.Cell(101)->Value), 500);

@@ -3,10 +3,9 @@
 // frames in both write modes) and offline, the status colours, help, closing,
 // and the drive window's lifetime. The communication interface runs either on
 // a line in memory, answered frame by frame, or on the real serial component
-// against a simulated drive line; for the lost port, the program's own
-// interface runs on simulated drives in memory.
+// against a simulated drive line.
 #include "CellColours.h"
-#include "ToolLineFixture.h"
+#include "ToolFixture.h"
 #include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
 #include "DPFDefinition.h"
@@ -16,7 +15,6 @@
 #include "ParameterData.h"
 #include "ParameterModificationDialog.h"
 #include "ParameterSetStoreRecallInterface.h"
-#include "QuillonMainForm.h"
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
@@ -53,12 +51,12 @@ constexpr int ClockRowPassword = 5;      // parameter 70 at 810, Type 50
 
 // The program's windows, a drive window at node 5 and the view on it. The
 // view talks to a communication interface of the test's own.
-class TViewFixture : public TToolLineFixture {
+class TViewFixture : public TToolFixture {
 public:
-    explicit TViewFixture(TLine line = InMemory, bool online = true) : TToolLineFixture(line)
+    explicit TViewFixture(TLine line = InMemory, bool online = true) : TToolFixture(line)
     {
         ProjectDB->Online = online;
-        Drive = App.AddDrive(QStringLiteral("Drive1"), Node);
+        Drive = AddDrive(QStringLiteral("Drive1"), Node);
         View = ParameterConfigForm;
     }
 
@@ -89,7 +87,7 @@ public:
     // Double click on the row, the entry typed into the value editor, OK.
     void Edit(int row, const QString& entry)
     {
-        App.Responder->AnswerDialog(Enter(entry));
+        Responder->AnswerDialog(Enter(entry));
         Edit(row);
     }
 
@@ -167,8 +165,6 @@ private Q_SLOTS:
     void driveWindowLifetime();
     void movesToAnotherDriveWindow();
     void onTheSimulatedLine();
-    void rowsRecoverWhenThePortComesBack();
-    void unpluggedDeviceIsAnnouncedOnce();
     void shownAgainByTheDesktop();
 };
 
@@ -185,13 +181,13 @@ void TestParameterConfigForm::showingGroups()
 
     // The drive window's popup command shows it modally for that drive window.
     QString modalTitle;
-    f.App.Responder->AnswerDialog([&](QDialog* dialog) {
+    f.Responder->AnswerDialog([&](QDialog* dialog) {
         modalTitle = dialog->windowTitle();
         dialog->done(platform::mrCancel);
     });
-    f.App.Responder->AnswerBox(platform::mrNo);   // offline: save the offline data?
+    f.Responder->AnswerBox(platform::mrNo);   // offline: save the offline data?
     f.Drive->ParameterConfigurationPopupItem->trigger();
-    QCOMPARE(f.App.Responder->DialogNames, QStringList{"ParameterConfigForm"});
+    QCOMPARE(f.Responder->DialogNames, QStringList{"ParameterConfigForm"});
     QCOMPARE(modalTitle, QStringLiteral("Parameter View/Edit - Drive1(Node 5)"));
     QVERIFY(!f.View->isVisible());
 
@@ -214,7 +210,7 @@ void TestParameterConfigForm::showingGroups()
     QCOMPARE(f.View->DisplayedRowCount, 5);
     QCOMPARE(f.View->DisplayedDataCount, 8);
     QCOMPARE(f.View->RowObject(ClockRowContrast), f.Cell(68));
-    QVERIFY(f.App.Responder->AllAnswersUsed());
+    QVERIFY(f.Responder->AllAnswersUsed());
 }
 
 void TestParameterConfigForm::rowsByType_data()
@@ -334,7 +330,7 @@ void TestParameterConfigForm::statusRules()
 void TestParameterConfigForm::readOnlyAndDanger()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Show(GroupMonitor);
     r.AnswerBox(platform::mrOk);
     f.Edit(1);
@@ -380,7 +376,7 @@ void TestParameterConfigForm::readOnlyAndDanger()
 void TestParameterConfigForm::offlineEdits()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Show(GroupClock);
 
     // A real double click on the row's last column.
@@ -413,7 +409,7 @@ void TestParameterConfigForm::offlineEdits()
 void TestParameterConfigForm::keyboardWalk()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Show(GroupClock);
     QTableWidget* grid = f.View->ParameterConfigStringGrid;
     QCOMPARE(grid->focusPolicy(), Qt::StrongFocus);
@@ -489,7 +485,7 @@ void TestParameterConfigForm::offlineEditOfAParameterThatIsNotJoined()
 void TestParameterConfigForm::writeFramesInBothModes()
 {
     TViewFixture f;
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Registers[808] = 50;
     f.ShowHeld(GroupClock, false);
 
@@ -605,7 +601,7 @@ void TestParameterConfigForm::writeLostToAFullQueue()
 void TestParameterConfigForm::help()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     f.Show(GroupBasic);
     TParameterConfigForm* v = f.View;
 
@@ -648,13 +644,8 @@ void TestParameterConfigForm::help()
 void TestParameterConfigForm::closingAndTheOnlineButton()
 {
     TViewFixture f(TViewFixture::InMemory, false);
-    TScriptedResponder& r = *f.App.Responder;
+    TScriptedResponder& r = *f.Responder;
     std::vector<int> modes;
-    const auto restoreHooks = qScopeGuard([] {
-        TQuillonDeviceForm::Tools.SetupStoreRecall = {};
-        if (QuillonMainForm)
-            QuillonMainForm->Commands.Online_OfflineEventClick = {};
-    });
     TQuillonDeviceForm::Tools.SetupStoreRecall = [&](TQuillonDeviceForm* form, TStoreRecallMode mode) {
         QCOMPARE(form, f.Drive);
         modes.push_back(mode);
@@ -671,6 +662,7 @@ void TestParameterConfigForm::closingAndTheOnlineButton()
     QCOMPARE(r.Boxes[0].Caption, QStringLiteral("Warning"));
     QCOMPARE(r.Boxes[0].Icon, platform::TMsgIcon::Question);
     QCOMPARE(r.Boxes[0].Buttons, int(platform::mbYesNo));
+    QCOMPARE(f.Host.SavedSets, QList<TQuillonDeviceForm*>{f.Drive});
     QCOMPARE(modes, std::vector<int>{smStore});
     QCOMPARE(r.DialogNames.last(), ParameterSetStoreRecallInterface->objectName());
 
@@ -682,19 +674,14 @@ void TestParameterConfigForm::closingAndTheOnlineButton()
     QCOMPARE(modes.size(), size_t(1));
 
     // The online button: offline it asks, then the main window's switch runs.
-    int switches = 0;
-    QuillonMainForm->Commands.Online_OfflineEventClick = [&](QObject* sender) {
-        QCOMPARE(sender, static_cast<QObject*>(f.View->ParamOnline_OfflineToolButton));
-        ProjectDB->Online = !ProjectDB->Online;
-        ++switches;
-    };
+    f.Host.OnSwitch = [](QObject*) { ProjectDB->Online = !ProjectDB->Online; };
     f.Show(GroupClock);
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->toolTip(), QStringLiteral("Online(Connect)"));
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->statusTip(),
              QStringLiteral("Click to Allow direct programming to drive parameters."));
     r.AnswerBox(platform::mrNo);
     f.View->ParamOnline_OfflineToolButtonClick();
-    QCOMPARE(switches, 1);
+    QCOMPARE(f.Host.SwitchSenders, QList<QObject*>{f.View->ParamOnline_OfflineToolButton});
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->toolTip(), QStringLiteral("Offline(Disconnect)"));
     QCOMPARE(f.View->ParamOnline_OfflineToolButton->statusTip(),
              QStringLiteral("Click to Allow programming to a Local Buffer."));
@@ -749,13 +736,13 @@ void TestParameterConfigForm::driveWindowLifetime()
     const qint16 late = 1;
     f.View->OnReadReply(Node, 802, 1, &late);   // a late reply touches nothing
     f.View->ParameterConfigDataUpdateTimerTimer();
-    QVERIFY(f.App.Responder->AllAnswersUsed());
+    QVERIFY(f.Responder->AllAnswersUsed());
 }
 
 void TestParameterConfigForm::movesToAnotherDriveWindow()
 {
     TViewFixture f;
-    TQuillonDeviceForm* other = f.App.AddDrive(QStringLiteral("Drive2"), 7);
+    TQuillonDeviceForm* other = f.AddDrive(QStringLiteral("Drive2"), 7);
     f.ShowHeld(GroupClock, false);
     f.Edit(ClockRowContrast, QStringLiteral("77"));
     f.Edit(ClockRowPassword, QStringLiteral("88"));
@@ -823,112 +810,6 @@ void TestParameterConfigForm::onTheSimulatedLine()
     sim.Drive(Node).ExceptionCode = 0;
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("09:15"), Patience);
     QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
-}
-
-// The adapter goes away under the view online: the rows turn to the port
-// failure and the status bar's port panel says the port is lost. Once it is
-// back, the next polls open the port again and the rows recover without the
-// user doing anything.
-void TestParameterConfigForm::rowsRecoverWhenThePortComesBack()
-{
-    TViewFixture f(TViewFixture::Drives);
-    TFakeDriveLine& line = *f.DriveLine;
-    TScriptedResponder& r = *f.App.Responder;
-    // Tuesday 14:05:20; 07:45.
-    line.Drives.SetRegisters(Node, 802, {quint16((5 << 10) | 200), quint16((3 << 5) | 14), quint16(45 << 10), 32 + 7,
-                                         0, 0, 42, 0, 7});
-    f.Show(GroupClock);
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:45"), Patience);
-    const QString portPanel = QuillonMainForm->StatusText(2);
-    QCOMPARE(portPanel, QStringLiteral("COM1:9600:None:100"));
-    const int opens = line.Opens;
-
-    // Pulled: the port cannot be opened until the adapter is back. The
-    // port's settings are offered once (the user cancels) and the failure
-    // of the attempt after them shown.
-    r.AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
-    r.AnswerBox(platform::mrOk);
-    line.OpenFailures = 1000000;
-    line.Unplug();
-    QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"), Patience);
-    QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("COM Port Failure"));
-    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(r.AllAnswersUsed(), Patience);
-    QCOMPARE(r.DialogNames, QStringList{"CommunicationProperties"});
-    QCOMPARE(r.Boxes.size(), 1);
-    QVERIFY(!f.Comm->IsPortOpen());
-
-    // Plugged back, and the drive's clock has moved on.
-    line.OpenFailures = 0;
-    line.Drives.SetRegisters(Node, 804, {quint16(46 << 10)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
-    QCOMPARE(f.View->CellText(2, ClockRowWeekdayTime), QStringLiteral("Tuesday:14:05:20"));
-    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
-    QVERIFY(f.Comm->IsPortOpen());
-    QCOMPARE(line.Opens, opens + 1);
-    QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
-    QCOMPARE(r.DialogNames.size(), 1);
-    QCOMPARE(r.Boxes.size(), 1);
-}
-
-// The real serial component: the line's device goes away (its other end hangs
-// up, its name vanishes) while the view polls, and comes back later under the
-// same name.
-void TestParameterConfigForm::unpluggedDeviceIsAnnouncedOnce()
-{
-    TViewFixture f(TViewFixture::PluggedDevice);
-    TScriptedResponder& r = *f.App.Responder;
-    const auto setClock = [&f](int minute) {
-        // Tuesday 14:05:20; 07:minute.
-        f.Sim->SetRegisters(Node, 802, {quint16((5 << 10) | 200), quint16((3 << 5) | 14), quint16(minute << 10),
-                                        32 + 7, 0, 0, 42, 0, 7});
-    };
-    setClock(45);
-    f.Show(GroupClock);
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:45"), Patience);
-    const QString portPanel = QuillonMainForm->StatusText(2);
-
-    r.AnswerDialog([](QDialog* dialog) { dialog->done(platform::mrCancel); });
-    r.AnswerBox(platform::mrOk);
-    f.Unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"), Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"), Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(r.AllAnswersUsed(), Patience);
-
-    // The polling goes on trying the port, quietly; meanwhile another
-    // terminal takes the name for a moment, again and again (a freed
-    // pseudo-terminal number is soon handed out anew): it opens, nothing
-    // answers there, and it is gone again.
-    QSignalSpy cycles(f.Comm->Timer1, &QTimer::timeout);
-    QSignalSpy opened(f.Comm, &TCommunicationInterface::PortOpened);
-    QSignalSpy lost(f.Comm, &TCommunicationInterface::PortLost);
-    for (int k = 1; k <= 3; ++k) {
-        auto other = std::make_unique<TPseudoTerminal>();
-        QVERIFY(QFile::link(other->SlavePath(), f.DevicePath));
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), k, Patience);
-        other.reset();
-        QFile::remove(f.DevicePath);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), k, Patience);
-    }
-    const qsizetype cyclesBefore = cycles.size();
-    QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= cyclesBefore + 5, Patience);
-    QCOMPARE(r.DialogNames, QStringList{"CommunicationProperties"});
-    QCOMPARE(r.Boxes.size(), 1);
-    QCOMPARE(r.Boxes[0].Text, QStringLiteral("COM1 does not exist"));
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(f.View->CellText(2, ClockRowTime), QStringLiteral("COM Port Failure"));
-    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(255, 0, 0));
-    QCOMPARE(QuillonMainForm->StatusText(2), portPanel + QStringLiteral(" (port lost)"));
-
-    // Plugged back, and the drive's clock has moved on.
-    f.PlugIn();
-    setClock(46);
-    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowTime), QStringLiteral("07:46"), Patience);
-    QCOMPARE(CellColours(f.View->RowObject(ClockRowTime)).Brush, QColor(Qt::white));
-    QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
-    QCOMPARE(r.DialogNames.size(), 1);
-    QCOMPARE(r.Boxes.size(), 1);
 }
 
 // The main window restored from the task bar shows the view again: the
