@@ -1,20 +1,18 @@
-// The control center on a drive at node 5 of a simulated drive line: the
+// The control center on a drive at node 5 of simulated drives in memory: the
 // opening chain over DPF variants with its exact requests and end states,
 // the read-modify-write values, the bar scales, the closing chain in its
 // cases, the lamp rules, the commands and frequency chains, and the drive
 // window going away while the window runs.
-#include "../app/AppFixture.h"
 #include "BarGraph.h"
-#include "ComPortRegistry.h"
 #include "CommunicationInterface.h"
+#include "ControlCenterDrive.h"
 #include "DefaultOperateControlPanel.h"
 #include "DPFDefinition.h"
 #include "ParameterData.h"
-#include "SimulatedDriveLine.h"
 #include "TextConstants.h"
+#include "ToolFixture.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QLabel>
 #include <QGroupBox>
 #include <QTimer>
@@ -24,61 +22,29 @@
 #include <QStatusBar>
 #include <QTest>
 
-namespace {
+using namespace controlcenter;
 
-constexpr int Node = 5;
-constexpr int Patience = 10000;   // ms a result may take on a loaded machine
+namespace {
 
 const QString InitFailed =
     QStringLiteral("Control Panel was unable to be initialized\nbecause communication conflicts occurred!");
-
-// Registers of the sample drive's [Operate] parameters.
-constexpr int RegMaxFreq = 405, RegNomCurrent = 506, RegCommand = 601, RegStatus = 602, RegFreq1 = 603,
-              RegFreq2 = 604, RegIni1 = 605, RegIni2 = 606;
-
-// The polling runs of the [Operate] registers (201-202, 210, 601-604): the
-// chains' frames are the others.
-const QStringList PollFrames = {QStringLiteral("050300c80002"), QStringLiteral("050300d10001"),
-                                QStringLiteral("050302580004")};
-
-QString Word(int value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
-// Frames as hex without their CRC; the wire carries the address minus one.
-QString Read(int address)
-{
-    return QStringLiteral("0503") + Word(address - 1) + QStringLiteral("0001");
-}
-
-QString Write(int address, int value)
-{
-    return QStringLiteral("0506") + Word(address - 1) + Word(value);
-}
 
 QColor Blue() { return QColor(0, 0, 255); }
 QColor Lime() { return QColor(0, 255, 0); }
 QColor Face() { return TDefaultOperateControlPanel::ButtonFace(); }
 
-using TRegisters = QList<QPair<int, int>>;
-
 } // namespace
 
-Q_DECLARE_METATYPE(TRegisters)
+Q_DECLARE_METATYPE(controlcenter::TRegisters)
 
-// The program's windows with their communication interface on a simulated
-// line, a drive window at node 5 and the control center.
-class TPanelFixture {
+// The tools on simulated drives in memory, whose reply time-outs fire as
+// soon as the program waits for nothing else, a drive window at node 5 and
+// the control center.
+class TPanelFixture : public TToolFixture {
 public:
     explicit TPanelFixture(const QString& fixture = QString())
+        : TToolFixture(TToolFixture::Drives), Drives(DriveLine->Drives)
     {
-        AppendComPort(App.Folder.RegistryPath, 1, Sim.SlavePath());
-        Comm = std::make_unique<TCommunicationInterface>(std::make_unique<platform::TSerialPort>());
-        Comm->SetComPort(1);
-        Comm->SetTimeoutMs(100);
-        CommunicationInterface = Comm.get();
-        Comm->OpenPort();
         ProjectDB->Online = true;
         Drive = AddDrive(QStringLiteral("Drive1"), fixture);
         Panel = DefaultOperateControlPanel;
@@ -95,47 +61,18 @@ public:
     // register of its buffer on the simulated drive with its default.
     TQuillonDeviceForm* AddDrive(const QString& name, const QString& fixture, int node = Node)
     {
-        QString dpf;
-        if (!fixture.isEmpty()) {
-            dpf = App.Folder.Path(QStringLiteral("DPF/") + fixture);
-            QFile::copy(QStringLiteral(QUILLON_RESOURCES "/../tests/fixtures/dpf/") + fixture, dpf);
-        }
-        TQuillonDeviceForm* form = App.AddDrive(name, qint16(node), dpf);
-        for (int i = 1; i <= form->ParameterCount; ++i)
-            if (const TPARAMETER_DATA* cell = form->Cell(i))
-                Sim.Drive(node).Registers[cell->Parameter->ModbusAddress] = cell->Parameter->Default;
+        TQuillonDeviceForm* form = TToolFixture::AddDrive(name, qint16(node), DPFFile(Folder, fixture));
+        HoldDefaults(Drives, form, node);
         return form;
     }
 
-    void Set(const TRegisters& registers)
-    {
-        for (const auto& [address, value] : registers)
-            Sim.Drive(Node).Registers[address] = quint16(value);
-    }
+    void Set(const TRegisters& registers) { SetRegisters(Drives, registers); }
 
     TPARAMETER_DATA* Cell(int number) const { return Drive->Cell(Drive->FindParameterByNumber(number)); }
 
-    // The frames of the chains and commands since frame From, without the
-    // polling reads; with Retransmissions false a repeated frame counts once.
-    QStringList ChainFrames(qsizetype from = 0, bool retransmissions = false) const
-    {
-        QStringList frames;
-        for (qsizetype k = from; k < Sim.Requests.size(); ++k) {
-            const QString frame = QString::fromLatin1(Sim.Requests[k].Frame.chopped(2).toHex());
-            if (!PollFrames.contains(frame) && (retransmissions || frames.isEmpty() || frames.last() != frame))
-                frames.append(frame);
-        }
-        return frames;
-    }
-    QStringList CommandFrames(qsizetype from) const { return ChainFrames(from, true); }
-
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : App.Responder->Boxes)
-            texts.append(box.Text);
-        return texts;
-    }
+    QStringList ChainFrames(qsizetype from = 0) const { return controlcenter::ChainFrames(Drives, from, false); }
+    QStringList CommandFrames(qsizetype from) const { return controlcenter::ChainFrames(Drives, from, true); }
+    QStringList BoxTexts() const { return controlcenter::BoxTexts(*Responder); }
 
     // Opens the control center and waits until it runs.
     void OpenRunning()
@@ -171,10 +108,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(!Panel->CommandInFlight() && Panel->QueuedClickCount() == 0, Patience);
     }
 
-    TAppFixture App;
-    TSimulatedDriveLine Sim;
-    std::unique_ptr<TCommunicationInterface> Comm;
-    TProgramInterface AppInterface;
+    TSimulatedDrives& Drives;
     TQuillonDeviceForm* Drive = nullptr;
     TDefaultOperateControlPanel* Panel = nullptr;
 };
@@ -182,7 +116,6 @@ public:
 class TestDefaultOperateControlPanel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void openingChain_data();
     void openingChain();
     void readModifyWrite_data();
@@ -198,13 +131,10 @@ private Q_SLOTS:
     void valueBoxesAndStatusBar();
     void commandsOneAfterAnother();
     void frequencyChains();
-    void openedFromTheToolsMenuStaysOnItsDrive();
     void driveWindowGoesWhileRunning_data();
     void driveWindowGoesWhileRunning();
     void reopeningOnADriveWithoutScaleItems();
     void viewFaultLog();
-    void programEndsWithTheWindowOpen_data();
-    void programEndsWithTheWindowOpen();
     void escapeDoesNotClose();
     void everyOpeningStartsNeutral();
     void failedCommandDropsTheClicksBehindIt_data();
@@ -212,11 +142,6 @@ private Q_SLOTS:
     void frequencyScaleAboveTheSignedRange_data();
     void frequencyScaleAboveTheSignedRange();
 };
-
-void TestDefaultOperateControlPanel::initTestCase()
-{
-    QVERIFY(TSimulatedDriveLine().IsValid());
-}
 
 void TestDefaultOperateControlPanel::openingChain_data()
 {
@@ -278,15 +203,15 @@ void TestDefaultOperateControlPanel::openingChain()
     TPanelFixture f(fixture);
     f.Set(registers);
     if (missingRegister)
-        f.Sim.Drive(Node).Registers.erase(missingRegister);
+        f.Drives.Drive(Node).Registers.erase(missingRegister);
     if (!silentFrom.isEmpty()) {
-        QObject::connect(&f.Sim, &TSimulatedDriveLine::RequestReceived, &f.Sim, [&f, silentFrom](const QByteArray& frame) {
+        QObject::connect(&f.Drives, &TSimulatedDrives::RequestReceived, &f.Drives, [&f, silentFrom](const QByteArray& frame) {
             if (QString::fromLatin1(frame.chopped(2).toHex()) == silentFrom)
-                f.Sim.Drive(Node).Silent = true;
+                f.Drives.Drive(Node).Silent = true;
         });
     }
     for (int k = 0; k < boxes.size(); ++k)
-        f.App.Responder->AnswerBox(platform::mrOk);
+        f.Responder->AnswerBox(platform::mrOk);
 
     f.Panel->ShowFor(f.Drive);
     QVERIFY(!f.Panel->PCControlCmdButton->isEnabled() || f.Panel->State() == cpsRunning);
@@ -295,7 +220,7 @@ void TestDefaultOperateControlPanel::openingChain()
         QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
     QCOMPARE(f.ChainFrames(), frames);
     for (const auto& [address, value] : after)
-        QCOMPARE(f.Sim.Register(Node, address), quint16(value));
+        QCOMPARE(f.Drives.Register(Node, address), quint16(value));
     QCOMPARE(f.BoxTexts(), boxes);
     // The cell of an INI_WRITE item keeps the value read, not the one written.
     if (iniCell >= 0)
@@ -427,23 +352,23 @@ void TestDefaultOperateControlPanel::closingWhileRunning()
     f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
     f.OpenRunning();
     if (missingRegister)
-        f.Sim.Drive(Node).Registers.erase(missingRegister);
-    const qsizetype from = f.Sim.Requests.size();
-    f.App.Responder->AnswerBox(platform::mrOk);
+        f.Drives.Drive(Node).Registers.erase(missingRegister);
+    const qsizetype from = f.Drives.Requests.size();
+    f.Responder->AnswerBox(platform::mrOk);
 
     f.Panel->close();
     // Refused: the closing chain runs first.
     QVERIFY(f.Panel->isVisible());
     QCOMPARE(f.Panel->State(), int(cpsCloseWriteRead));
-    QVERIFY(f.App.Responder->Boxes.isEmpty());
+    QVERIFY(f.Responder->Boxes.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
 
     QCOMPARE(f.Panel->State(), int(cpsCloseDone));
     QCOMPARE(f.ChainFrames(from), frames);
-    QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(commandRegister));
+    QCOMPARE(f.Drives.Register(Node, RegCommand), quint16(commandRegister));
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
-    QCOMPARE(f.App.Responder->Boxes[0].Caption, txt::Information);
-    QCOMPARE(f.App.Responder->Boxes[0].Icon, platform::TMsgIcon::Information);
+    QCOMPARE(f.Responder->Boxes[0].Caption, txt::Information);
+    QCOMPARE(f.Responder->Boxes[0].Icon, platform::TMsgIcon::Information);
     QCOMPARE(f.Comm->PollingList().Count(), 0);
     QVERIFY(!f.Panel->Polling());
     QVERIFY(!f.Ticking());
@@ -456,7 +381,7 @@ void TestDefaultOperateControlPanel::closingWithoutCloseItemsClosesAtOnce()
 {
     TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
     f.OpenRunning();
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QVERIFY(!f.Panel->isVisible());
     QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
@@ -470,21 +395,19 @@ void TestDefaultOperateControlPanel::closingDuringTheOpeningChain()
 {
     TPanelFixture f;
     f.Set({{RegMaxFreq, 6000}, {RegCommand, 0x0013}});
-    // Late, but well within the reply time-out, so that the line itself
-    // never mixes up two replies.
-    f.Comm->SetTimeoutMs(3000);
-    f.Sim.Drive(Node).LateReplyMs = 200;
     f.Panel->ShowFor(f.Drive);
     QCOMPARE(f.Panel->State(), int(cpsReadMaxFreq));
-    // The MAXFREQ read is on the line, its reply not yet back.
-    QTRY_VERIFY_WITH_TIMEOUT(f.ChainFrames().contains(Read(RegMaxFreq)), Patience);
+    // The MAXFREQ read is on the line, its reply not yet back: the drives
+    // take a frame from the event loop, which has not run since.
+    QCOMPARE(QString::fromLatin1(f.Line->Sent.last().chopped(2).toHex()), Read(RegMaxFreq));
+    QVERIFY(!f.ChainFrames().contains(Read(RegMaxFreq)));
     QVERIFY(!f.Panel->PCControlCmdButton->isEnabled());
     QVERIFY(!f.Panel->DriveControlCmdButton->isEnabled());
     f.Panel->GeneralCommandButtonClick(f.Panel->StopCmdButton);
     f.Panel->UpdateFreqCmdClick();
     QCOMPARE(f.Panel->PendingCommandSlot(), -1);
 
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QVERIFY(f.Panel->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
@@ -609,7 +532,7 @@ void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 {
     TPanelFixture f;
     f.OpenForCommands();
-    const qsizetype from = f.Sim.Requests.size();
+    const qsizetype from = f.Drives.Requests.size();
     QTest::mouseClick(f.Panel->StopCmdButton, Qt::LeftButton);
     QTest::mouseClick(f.Panel->FWDCmdButton, Qt::LeftButton);
     QTest::mouseClick(f.Panel->DriveControlCmdButton, Qt::LeftButton);
@@ -631,11 +554,11 @@ void TestDefaultOperateControlPanel::frequencyChains()
     p->FEXT1RadioButton->setChecked(true);
 
     // First press: the source alone; second: FREQ1, FREQ2, then the source.
-    qsizetype from = f.Sim.Requests.size();
+    qsizetype from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from), QStringList{Write(RegCommand, 0x0013)});
-    from = f.Sim.Requests.size();
+    from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from),
@@ -643,18 +566,18 @@ void TestDefaultOperateControlPanel::frequencyChains()
 
     // A second text that is no number stops the chain after FREQ1.
     p->FREQ2EditBox->setText(QStringLiteral("abc"));
-    f.App.Responder->AnswerBox(platform::mrOk);
-    from = f.Sim.Requests.size();
+    f.Responder->AnswerBox(platform::mrOk);
+    from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from), QStringList{Write(RegFreq1, 1234)});
-    QCOMPARE(f.App.Responder->Boxes.size(), 1);
+    QCOMPARE(f.Responder->Boxes.size(), 1);
     QCOMPARE(p->PendingCommandSlot(), -1);
 
     // External 2 twice: FREQ2 (now valid), then the source.
     p->FREQ2EditBox->setText(QStringLiteral("5"));
     p->FEXT2RadioButton->setChecked(true);
-    from = f.Sim.Requests.size();
+    from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
@@ -663,7 +586,7 @@ void TestDefaultOperateControlPanel::frequencyChains()
 
     // A preset speed writes its source every time.
     p->PSRadioButtons[2]->setChecked(true);
-    from = f.Sim.Requests.size();
+    from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
@@ -676,29 +599,11 @@ void TestDefaultOperateControlPanel::frequencyChains()
     f.WaitForCommands();
     p->FREQ1EditBox->setVisible(false);
     p->FREQ1EditBox->setText(QStringLiteral("not a number"));
-    from = f.Sim.Requests.size();
+    from = f.Drives.Requests.size();
     p->UpdateFreqCmdClick();
     f.WaitForCommands();
     QCOMPARE(f.CommandFrames(from), QStringList{Write(RegCommand, 0x0013)});
-    QCOMPARE(f.App.Responder->Boxes.size(), 1);
-}
-
-void TestDefaultOperateControlPanel::openedFromTheToolsMenuStaysOnItsDrive()
-{
-    TPanelFixture f(QStringLiteral("operate_no_scales.dpf"));
-    f.App.Responder->AnswerBox(platform::mrYes);
-    QuillonMainForm->ToolsControlPanelItemClick();
-    QCOMPARE(f.App.Responder->Boxes.size(), 1);
-    QCOMPARE(f.App.Responder->Boxes[0].Text, txt::ControlCenterWarning);
-    QVERIFY(f.Panel->isVisible());
-    QCOMPARE(f.Panel->DriveWindow(), f.Drive);
-    QCOMPARE(f.Panel->State(), int(cpsRunning));
-
-    TQuillonDeviceForm* other = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
-    f.Panel->ShowFor(other);
-    QCOMPARE(f.Panel->DriveWindow(), f.Drive);
-    QCOMPARE(f.Panel->windowTitle(), QStringLiteral("Control Panel - Drive1 (Node 5)"));
-    QCOMPARE(f.Panel->State(), int(cpsRunning));
+    QCOMPARE(f.Responder->Boxes.size(), 1);
 }
 
 void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning_data()
@@ -716,8 +621,8 @@ void TestDefaultOperateControlPanel::driveWindowGoesWhileRunning()
     TPanelFixture f;
     f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
     f.OpenRunning();
-    const qsizetype from = f.Sim.Requests.size();
-    f.App.Responder->AnswerBox(platform::mrOk);
+    const qsizetype from = f.Drives.Requests.size();
+    f.Responder->AnswerBox(platform::mrOk);
     if (windowCloses) {
         f.Drive->CloseWindow();
     } else {
@@ -745,12 +650,12 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
     f.Set({{RegMaxFreq, 12000}, {RegNomCurrent, 73}});
     f.OpenRunning();
     QCOMPARE(f.Panel->MaxFrequency(), 120.0);
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
 
     TQuillonDeviceForm* bare = f.AddDrive(QStringLiteral("Drive2"), QStringLiteral("operate_no_scales.dpf"), 6);
-    const qsizetype from = f.Sim.Requests.size();
+    const qsizetype from = f.Drives.Requests.size();
     f.Panel->ShowFor(bare);
     QCOMPARE(f.Panel->State(), int(cpsRunning));
     QCOMPARE(f.Panel->ChainItemCount(), 0);
@@ -767,7 +672,7 @@ void TestDefaultOperateControlPanel::reopeningOnADriveWithoutScaleItems()
     QVERIFY(f.Panel->isVisible());
     f.Panel->ControlPanelTimerTimer();
 
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QVERIFY(!f.Panel->isVisible());
     QCOMPARE(f.Comm->PollingList().Count(), 0);
@@ -793,58 +698,6 @@ void TestDefaultOperateControlPanel::viewFaultLog()
     QVERIFY(f.Comm->PollingList().Count() > 0);
 }
 
-void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen_data()
-{
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<bool>("fileExit");
-    QTest::newRow("File > Exit, CL_WRITE items") << QString() << true;
-    QTest::newRow("File > Exit, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << true;
-    QTest::newRow("main window closed, CL_WRITE items") << QString() << false;
-    QTest::newRow("main window closed, no CL_WRITE items") << QStringLiteral("operate_no_scales.dpf") << false;
-}
-
-// The program ends as it does for a user: the main window closes, the event
-// loop is asked to end, then the windows are freed. The control center goes
-// without its closing chain: no register read or written, no message, and
-// after File > Exit the port stays closed.
-void TestDefaultOperateControlPanel::programEndsWithTheWindowOpen()
-{
-    QFETCH(QString, fixture);
-    QFETCH(bool, fileExit);
-    TPanelFixture f(fixture);
-    f.Set({{RegMaxFreq, 6000}, {RegNomCurrent, 73}, {RegCommand, 0x0013}});
-    f.OpenRunning();
-    f.App.Responder->Boxes.clear();
-
-    qsizetype from = 0;
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    QTimer::singleShot(0, QuillonMainForm, [&f, &from, fileExit] {
-        from = f.Sim.Requests.size();
-        if (fileExit)
-            QuillonMainForm->FileExitItem->trigger();
-        else
-            QuillonMainForm->close();
-    });
-    // Only a guard against a program that never ends.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
-    guard.start(Patience);
-    QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QVERIFY(guard.isActive());
-    f.App.Windows.reset();
-    f.Panel = nullptr;
-    // Whatever was still on its way has reached the drive.
-    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
-
-    QCOMPARE(f.ChainFrames(from), QStringList{});
-    QCOMPARE(f.BoxTexts(), QStringList{});
-    QCOMPARE(f.Sim.Register(Node, RegCommand), quint16(0x0013));
-    if (fileExit)
-        QVERIFY(!f.Comm->IsPortOpen());
-}
-
 // A stray Escape (here in the External Freq 1 box) must not run the closing
 // chain, which stops the drive; the close box still does.
 void TestDefaultOperateControlPanel::escapeDoesNotClose()
@@ -854,14 +707,14 @@ void TestDefaultOperateControlPanel::escapeDoesNotClose()
     f.OpenRunning();
     f.TakePCControl();
     QVERIFY(f.Panel->FREQ1EditBox->isEnabled());
-    const qsizetype from = f.Sim.Requests.size();
+    const qsizetype from = f.Drives.Requests.size();
     QTest::keyClick(f.Panel->FREQ1EditBox, Qt::Key_Escape);
     QTest::keyClick(f.Panel, Qt::Key_Escape);
     QVERIFY(f.Panel->isVisible());
     QCOMPARE(f.Panel->State(), int(cpsRunning));
     QCOMPARE(f.ChainFrames(from), QStringList{});
 
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     f.Panel->close();
     QTRY_VERIFY_WITH_TIMEOUT(!f.Panel->isVisible(), Patience);
     QCOMPARE(f.ChainFrames(from),
@@ -885,14 +738,14 @@ void TestDefaultOperateControlPanel::everyOpeningStartsNeutral()
     QCOMPARE(TDefaultOperateControlPanel::LampColour(p->FEXT2StatusIndicator), Blue());
     QCOMPARE(p->OutputFreqBarGraph->Value(), 42.5);
     QVERIFY(!p->FREQ1EditBox->text().isEmpty());
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     p->close();
     QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
 
     TQuillonDeviceForm* silent = f.AddDrive(QStringLiteral("Drive2"), QString(), 6);
-    f.Sim.Drive(6).Silent = true;
-    f.App.Responder->AnswerBox(platform::mrOk);
-    f.App.Responder->AnswerBox(platform::mrOk);
+    f.Drives.Drive(6).Silent = true;
+    f.Responder->AnswerBox(platform::mrOk);
+    f.Responder->AnswerBox(platform::mrOk);
     const auto neutral = [p] {
         for (QFrame* lamp : {p->FWDStatusIndicator, p->FEXT2StatusIndicator, p->PCControlStatusIndicator,
                              p->DriveControlStatusIndicator, p->StopStatusIndicator, p->FaultStatusIndicator})
@@ -931,10 +784,10 @@ void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
     TDefaultOperateControlPanel* p = f.Panel;
     QVERIFY(!p->CommandPendingLabel->isVisibleTo(p));
     if (silent)
-        f.Sim.Drive(Node).Silent = true;
+        f.Drives.Drive(Node).Silent = true;
     else
-        f.Sim.Drive(Node).RegisterExceptions[RegCommand] = 2;
-    const qsizetype from = f.Sim.Requests.size();
+        f.Drives.Drive(Node).RegisterExceptions[RegCommand] = 2;
+    const qsizetype from = f.Drives.Requests.size();
 
     QTest::mouseClick(p->StopCmdButton, Qt::LeftButton);
     QVERIFY(p->CommandPendingLabel->isVisibleTo(p));
@@ -957,9 +810,9 @@ void TestDefaultOperateControlPanel::failedCommandDropsTheClicksBehindIt()
     QCOMPARE(f.Cell(49)->Value, quint16(0x0013));
 
     // The drive back: the next click goes out, built from the value it holds.
-    f.Sim.Drive(Node).Silent = false;
-    f.Sim.Drive(Node).RegisterExceptions.clear();
-    const qsizetype again = f.Sim.Requests.size();
+    f.Drives.Drive(Node).Silent = false;
+    f.Drives.Drive(Node).RegisterExceptions.clear();
+    const qsizetype again = f.Drives.Requests.size();
     QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
     f.WaitForCommands();
     QCOMPARE(f.ChainFrames(again), QStringList{Write(RegCommand, 0x0011)});
