@@ -398,7 +398,7 @@ void TQuillonMainForm::UpdateCommStatus()
     const QString parityName = parity >= 0 && parity < 3 ? txt::ParityNames[parity] : QString();
     SetStatusText(2, QStringLiteral("COM") + QString::number(CommunicationInterface->GetComPort()) + QLatin1Char(':')
                          + QString::number(CommunicationInterface->GetBaudRate()) + QLatin1Char(':') + parityName
-                         + QLatin1Char(':') + QString::number(CommunicationInterface->GetTimeoutMs())
+                         + QLatin1Char(':') + QString::number(CommunicationInterface->UserTimeoutMs())
                          + (CommPortLost ? QStringLiteral(" (port lost)") : QString()));
     repaint();
 }

@@ -133,6 +133,9 @@ public:
     // comes back with RestoreUserTimeout (a second use keeps the first save).
     void UseIdentificationTimeout(int TimeoutMs);
     void RestoreUserTimeout();
+    // The user's reply time-out, also while an identification window reads
+    // with its short one: what the port display shows.
+    int UserTimeoutMs() const;
 
     // Copies the five settings of CommunicationProperties to the port.
     void ApplyPortSettings();

@@ -132,6 +132,11 @@ void TCommunicationInterface::UseIdentificationTimeout(int TimeoutMs)
     SetTimeoutMs(TimeoutMs);
 }
 
+int TCommunicationInterface::UserTimeoutMs() const
+{
+    return TimeoutSaved ? SavedTimeoutMs : GetTimeoutMs();
+}
+
 void TCommunicationInterface::RestoreUserTimeout()
 {
     if (!TimeoutSaved)

@@ -296,6 +296,16 @@ private Q_SLOTS:
         QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500 (port lost)"));
         Q_EMIT CommunicationInterface->PortOpened();
         QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
+
+        // The port lost and opened again while a network check or a DPF scan
+        // reads with its short time-out: the panel keeps the user's, which
+        // comes back when the window ends.
+        CommunicationInterface->UseIdentificationTimeout(100);
+        Q_EMIT CommunicationInterface->PortLost();
+        Q_EMIT CommunicationInterface->PortOpened();
+        QCOMPARE(Form->StatusText(2), QStringLiteral("COM7:19200:Odd:500"));
+        CommunicationInterface->RestoreUserTimeout();
+        QCOMPARE(CommunicationInterface->GetTimeoutMs(), 500);
     }
 
     void queueOverflowShowsItsBox()
