@@ -10,6 +10,7 @@
 #include "DPFDefinition.h"
 #include "DeviceType.h"
 #include "Dialogs.h"
+#include "ErrorCodes.h"
 #include "ParameterData.h"
 #include "PlainToolTip.h"
 #include "ProjectDatabase.h"
@@ -27,14 +28,6 @@ const QString ReadingParametersFromDrive = QStringLiteral("Reading Parameters Fr
 const QString AllParametersLocked = QStringLiteral("All drive parameters are locked!\nCheck DPF file possibly corrupt");
 // The conflict text of a record whose register the drive's DPF does not describe.
 const QString NotInDPF = QStringLiteral("Not a parameter of the drive's DPF file");
-
-// The drive's own refusal (an exception reply, codes 1 to 8), as opposed to a
-// request that got no valid answer at all (time-out, bad checksum, invalid
-// response, port failure): then nobody knows what the drive holds.
-bool IsDriveRefusal(int errorCode)
-{
-    return errorCode >= 1 && errorCode <= 8;
-}
 
 } // namespace
 
@@ -540,7 +533,7 @@ void TParameterSetStoreRecallInterface::DownloadFailed(const TRequestIdentity& R
     // write that got no valid answer always is: the register may or may not
     // hold the file's value. The drive's own refusal of a parameter it lets
     // the user skip is not.
-    const bool refused = IsDriveRefusal(ErrorCode);
+    const bool refused = IsDriveException(ErrorCode);
     auto listed = [this, refused](int index) {
         if (index < 0 || index >= FileRecordCount)
             return false;
