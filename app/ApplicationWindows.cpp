@@ -24,6 +24,7 @@
 #include "SerialPort.h"
 #include "SplashScreenForm.h"
 #include "TextConstants.h"
+#include "ToolWiring.h"
 
 #include <QPointer>
 
@@ -76,17 +77,14 @@ static void ConnectCommunicationBoxes(TCommunicationInterface* communication, TQ
                      [main] { main->ShowCommPortLost(false); });
 }
 
-// The drive windows reach the tools through their hooks, and the tools reach
-// one another only through what is wired here.
+// The drive windows' hooks: the tools' own are wired by WireToolWindows; the
+// drive properties and the control center are the main window's commands.
 static void WireTools(TQuillonMainForm* main, TDevicePropertiesDialog* properties, TParameterConfigForm* parameterView,
                       TParameterSetStoreRecallInterface* storeRecall, TFaultLogInterfaceForm* faultLog)
 {
     auto& tools = TQuillonDeviceForm::Tools;
     const QPointer<TQuillonMainForm> mainWindow = main;
     const QPointer<TDevicePropertiesDialog> propertiesDialog = properties;
-    const QPointer<TParameterConfigForm> parameterWindow = parameterView;
-    const QPointer<TParameterSetStoreRecallInterface> dialog = storeRecall;
-    const QPointer<TFaultLogInterfaceForm> log = faultLog;
     tools.EditDeviceProperties = [mainWindow, propertiesDialog](TQuillonDeviceForm* form) {
         if (!mainWindow || !propertiesDialog)
             return;
@@ -97,39 +95,7 @@ static void WireTools(TQuillonMainForm* main, TDevicePropertiesDialog* propertie
         if (mainWindow)
             mainWindow->ToolsControlPanelItemClick();
     };
-    tools.ShowParameterConfig = [parameterWindow](TQuillonDeviceForm* form) {
-        if (parameterWindow)
-            parameterWindow->ShowFor(form, true);
-    };
-    tools.SetupStoreRecall = [dialog](TQuillonDeviceForm* form, TStoreRecallMode mode) {
-        if (dialog)
-            dialog->Setup(form, mode);
-    };
-    tools.ShowStoreRecall = [dialog] {
-        if (!dialog)
-            return true;
-        dialog->ShowModal();
-        return dialog->Cancelled;
-    };
-    tools.PrepareFaultLog = [log](TQuillonDeviceForm* form) {
-        if (log)
-            log->PrepareFaultLog(form);
-    };
-    tools.ShowFaultLog = [log] {
-        if (log)
-            log->ShowModal();
-    };
-
-    // The fault-log report: the dialog writes it from the fault log's rows,
-    // and the fault log's reading for it stops when the dialog is cancelled.
-    storeRecall->FaultLog = faultLog;
-    QObject::connect(storeRecall, &TParameterSetStoreRecallInterface::ShowingCancelled, faultLog,
-                     &TFaultLogInterfaceForm::ReportCancelled);
-    QObject::connect(faultLog, &TFaultLogInterfaceForm::ReportWanted, storeRecall,
-                     [storeRecall](TQuillonDeviceForm* form) {
-                         storeRecall->Setup(form, smFaultLogReport);
-                         storeRecall->ShowModal();
-                     });
+    WireToolWindows(parameterView, storeRecall, faultLog);
 }
 
 TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,

@@ -27,6 +27,7 @@
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 #include "ToolHost.h"
+#include "ToolWiring.h"
 #include "WorkspaceSetupState.h"
 #include "WorkspaceWindows.h"
 
@@ -291,43 +292,11 @@ private:
         Make(NetworkParameterSelectionDialog);
         TFaultLogInterfaceForm* faultLog = Make(FaultLogInterfaceForm);
 
+        // As the program wires them; the main window's two commands are only recorded.
+        WireToolWindows(parameterView, storeRecall, faultLog);
         auto& tools = TQuillonDeviceForm::Tools;
-        const QPointer<TParameterConfigForm> view = parameterView;
-        const QPointer<TParameterSetStoreRecallInterface> dialog = storeRecall;
-        const QPointer<TFaultLogInterfaceForm> log = faultLog;
-        tools.ShowParameterConfig = [view](TQuillonDeviceForm* form) {
-            if (view)
-                view->ShowFor(form, true);
-        };
-        tools.SetupStoreRecall = [dialog](TQuillonDeviceForm* form, TStoreRecallMode mode) {
-            if (dialog)
-                dialog->Setup(form, mode);
-        };
-        tools.ShowStoreRecall = [dialog] {
-            if (!dialog)
-                return true;
-            dialog->ShowModal();
-            return dialog->Cancelled;
-        };
-        tools.PrepareFaultLog = [log](TQuillonDeviceForm* form) {
-            if (log)
-                log->PrepareFaultLog(form);
-        };
-        tools.ShowFaultLog = [log] {
-            if (log)
-                log->ShowModal();
-        };
         tools.ControlCenterCommand = [this](QObject* sender) { ControlCenterCommands.append(sender); };
         tools.EditDeviceProperties = [this](TQuillonDeviceForm* form) { PropertiesEdited.append(form); };
-
-        storeRecall->FaultLog = faultLog;
-        QObject::connect(storeRecall, &TParameterSetStoreRecallInterface::ShowingCancelled, faultLog,
-                         &TFaultLogInterfaceForm::ReportCancelled);
-        QObject::connect(faultLog, &TFaultLogInterfaceForm::ReportWanted, storeRecall,
-                         [storeRecall](TQuillonDeviceForm* form) {
-                             storeRecall->Setup(form, smFaultLogReport);
-                             storeRecall->ShowModal();
-                         });
     }
 
     struct TTool {
