@@ -124,9 +124,14 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
         if (DefaultOperateControlPanel)
             DefaultOperateControlPanel->ShowFor(form);
     };
+    main->ToolWindows.ProgramClosingQuery = [] {
+        return !ParameterConfigForm || ParameterConfigForm->ProgramClosingQuery();
+    };
     main->ToolWindows.ProgramEnding = [] {
         if (DefaultOperateControlPanel)
             DefaultOperateControlPanel->ProgramEnding();
+        if (ParameterConfigForm)
+            ParameterConfigForm->ProgramEnding();
     };
     Create(CustomMonitorForm, main)->Host = main->ToolHost;
     main->ToolWindows.ShowParameterMonitor = [] {

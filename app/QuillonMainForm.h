@@ -243,6 +243,10 @@ public:
         std::function<void(TQuillonDeviceForm*)> ShowControlCenter;
         // The parameter monitor, modeless.
         std::function<void()> ShowParameterMonitor;
+        // The main window is asked to close: a tool window asks what it must
+        // ask while the main window is still there; false keeps the program
+        // running.
+        std::function<bool()> ProgramClosingQuery;
         // The main window has agreed to close: the program ends, and tool
         // windows go without their own closing steps.
         std::function<void()> ProgramEnding;

@@ -514,6 +514,8 @@ void TQuillonMainForm::FileExitExecute()
 
 bool TQuillonMainForm::FormCloseQuery()
 {
+    if (ToolWindows.ProgramClosingQuery && !ToolWindows.ProgramClosingQuery())
+        return false;
     if (!ProjectDB)
         return true;
     if (!SaveModifiedWorkspace(SaveBeforeClosing))

@@ -33,5 +33,16 @@ constexpr bool IsDriveException(int code)
     return code >= ceParameterLocked && code <= ceParityError;
 }
 
+// An exception reply by which the drive refused the request for a reason of
+// its own (locked, no such register, out of range, acknowledged for later,
+// not acknowledged). Exceptions 4 (communication failure), 6 (busy) and 8
+// (parity error) are passing troubles: the request was not taken, and a
+// write answered so is as unconfirmed as one that got no answer.
+constexpr bool IsDriveRefusal(int code)
+{
+    return IsDriveException(code) && code != ceDriveCommunicationFailure && code != ceDriveBusy
+           && code != ceParityError;
+}
+
 // "" for 0, "Unknown Error" for a code without a text.
 QString GetErrorText(int code);

@@ -13,7 +13,11 @@
 #include "ScriptedResponder.h"
 #include "SerialPort.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 // The program folder with all windows of the program, the main window shown
@@ -36,6 +40,24 @@ public:
     {
         Windows.reset();
         Responder.reset();
+    }
+
+    // Ends the program as a user does: `close` runs from the event loop (the
+    // main window's close box, File > Exit), the event loop ends, then the
+    // program's windows are freed. False when the event loop did not end.
+    bool EndProgram(std::function<void()> close)
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, QuillonMainForm, std::move(close));
+        // Only a guard against a program that never ends.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+        guard.start(10000);
+        QCoreApplication::exec();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        Windows.reset();
+        return guard.isActive();
     }
 
     // A drive window for the sample DPF file, stored and placed as a drive

@@ -12,9 +12,7 @@
 #include "SimulatedDriveLine.h"
 #include "TextConstants.h"
 
-#include <QGuiApplication>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 using namespace controlcenter;
@@ -119,23 +117,13 @@ void TestControlCenterInTheProgram::programEndsWithTheWindowOpen()
     f.App.Responder->Boxes.clear();
 
     qsizetype from = 0;
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    QTimer::singleShot(0, QuillonMainForm, [&f, &from, fileExit] {
+    QVERIFY(f.App.EndProgram([&f, &from, fileExit] {
         from = f.Sim.Requests.size();
         if (fileExit)
             QuillonMainForm->FileExitItem->trigger();
         else
             QuillonMainForm->close();
-    });
-    // Only a guard against a program that never ends.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
-    guard.start(Patience);
-    QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QVERIFY(guard.isActive());
-    f.App.Windows.reset();
+    }));
     f.Panel = nullptr;
     // Whatever was still on its way has reached the drive.
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);

@@ -2,6 +2,7 @@
 // on the grid, the start-up order of the windows and the way out.
 #include "AppFixture.h"
 #include "CommunicationProperties.h"
+#include "ParameterConfigForm.h"
 #include "ParameterSetStoreRecallInterface.h"
 #include "QuillonAboutBox.h"
 #include "Registry.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void closingWritesTheSettingsBack();
     void closingAModifiedWorkspace_data();
     void closingAModifiedWorkspace();
+    void closingWithTheParameterViewOpen_data();
+    void closingWithTheParameterViewOpen();
     void aboutBoxTakesEscapeAsCancel();
 };
 
@@ -348,6 +351,60 @@ void TestMainForm::closingAModifiedWorkspace()
     QVERIFY(registry.open(QIODevice::ReadOnly));
     // The settings are written back only when the window closes.
     QCOMPARE(registry.readAll() == registryBefore, !closes);
+}
+
+void TestMainForm::closingWithTheParameterViewOpen_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("offline, yes: the set is stored, then the program ends") << false << int(platform::mrYes) << true;
+    QTest::newRow("offline, no: the program ends") << false << int(platform::mrNo) << false;
+    QTest::newRow("offline, cancel: the program goes on") << false << int(platform::mrCancel) << false;
+    QTest::newRow("online: nothing to ask") << true << int(platform::mrNone) << false;
+}
+
+// The parameter view open offline when the program ends: its question comes
+// while the main window is still there, as part of its closing, and nothing
+// asks once the main window has gone. The program ends as it does for a
+// user: the main window closes, the event loop ends, the windows are freed.
+void TestMainForm::closingWithTheParameterViewOpen()
+{
+    QFETCH(bool, online);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    TAppFixture app;
+    TQuillonDeviceForm* drive = app.AddDrive(QStringLiteral("Drive1"), 1);
+    ProjectDB->Modified = false;   // no workspace question
+    ProjectDB->Online = online;
+    QList<TQuillonDeviceForm*> stored;
+    ParameterConfigForm->SaveOfflineData = [&stored](TQuillonDeviceForm* form) { stored.append(form); };
+    ParameterConfigForm->ShowFor(drive, false);
+    QVERIFY(ParameterConfigForm->isVisible());
+    bool mainVisibleAtTheQuestion = false;
+    if (!online)
+        app.Responder->AnswerBox(answer, [&] { mainVisibleAtTheQuestion = QuillonMainForm->isVisible(); });
+
+    if (answer == platform::mrCancel) {
+        QVERIFY(!QuillonMainForm->close());
+        QVERIFY(QuillonMainForm->isVisible());
+        QVERIFY(ParameterConfigForm->isVisible());
+    } else {
+        QVERIFY(app.EndProgram([] { QuillonMainForm->close(); }));
+    }
+    const auto& boxes = app.Responder->Boxes;
+    if (online) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, QStringLiteral("Do you want to save Offline Data to a file?"));
+        QCOMPARE(boxes[0].Caption, QStringLiteral("Warning"));
+        QCOMPARE(boxes[0].Buttons, platform::mbYesNoCancel);
+        QVERIFY(mainVisibleAtTheQuestion);
+    }
+    QCOMPARE(stored.size(), saved ? 1 : 0);
+    if (saved)
+        QCOMPARE(stored[0], drive);
 }
 
 // A modal dialog of the program takes Escape as Cancel, unlike the running

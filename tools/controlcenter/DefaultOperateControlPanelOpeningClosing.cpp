@@ -256,6 +256,11 @@ bool TDefaultOperateControlPanel::FormCloseQuery()
 {
     if (SequenceState == cpsInitFailed || SequenceState == cpsCloseDone)
         return true;
+    // Clicks still queued behind a command were given before the closing:
+    // sent when that command is acknowledged, they could follow the chain's
+    // stop write and run the drive again. Clicks given from now on still go.
+    QueuedClicks.clear();
+    ShowCommandState();
     // The closing chain runs first; the window closes when it ends, at once
     // when there is nothing to write.
     CloseWriteIndex = 0;

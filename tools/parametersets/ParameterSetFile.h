@@ -14,6 +14,9 @@ struct ReadIniParameterUpdates {
     qint16 ModbusAddress = -1;                // MODBUS, low 16 bits
     qint16 FileValue = -1;                    // VALUE, low 16 bits
     qint16 CompareValue = 0;                  // the drive's or the buffer's value in a comparison
+    // The error that ended the comparison's own read of this register, 0
+    // when it answered: kept here, since polling rewrites the buffer's.
+    int CompareStatus = 0;
     // False when the section has no VALUE that is a decimal integer: such a
     // record is never written anywhere, and FileValue means nothing.
     bool HasValue = true;

@@ -79,7 +79,7 @@ bool TParameterSetStoreRecallInterface::WriteParameterSetFile()
     if (store) {
         for (int i = 1; i <= DeviceForm->ParameterCount; ++i) {
             // A register the drive did not answer in this upload holds no drive value.
-            if (UploadedOnline && size_t(i) < FailedCells.size() && FailedCells[size_t(i)]) {
+            if (UploadedOnline && size_t(i) < UploadReads.size() && UploadReads[size_t(i)].Status != 0) {
                 ++leftOut;
                 continue;
             }

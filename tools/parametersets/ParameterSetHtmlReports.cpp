@@ -79,12 +79,25 @@ void WriteParameterSetReportBody(THtmlReport& Report, const TQuillonDeviceForm& 
     }
 }
 
-void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, int LanguageSlot)
+void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm& Drive, const TCellReads& Reads,
+                                   int LanguageSlot)
 {
     Report.Line(QStringLiteral("  <TABLE BORDER=1 CELLPADDING=6 >"));
     Report.Line(QStringLiteral("  <TR><TH>Param# <TH>Name <TH>Value from Drive <TH>Factory Default Value</TR>"));
+    // The buffer as the read left it: each cell with the value or error the
+    // read got, whatever polling has written into the drive window's since.
+    std::vector<TPARAMETER_DATA> cells(size_t(std::max(Drive.ParameterCount, 0)) + 1);
+    for (int i = 1; i <= Drive.ParameterCount; ++i) {
+        if (const TPARAMETER_DATA* own = Drive.Cell(i))
+            cells[size_t(i)] = *own;
+        if (size_t(i) < Reads.size()) {
+            cells[size_t(i)].Value = Reads[size_t(i)].Value;
+            cells[size_t(i)].Status = Reads[size_t(i)].Status;
+        }
+    }
+    auto cellAt = [&cells](int i) { return i >= 1 && size_t(i) < cells.size() ? &cells[size_t(i)] : nullptr; };
     for (int i = 1; i <= Drive.ParameterCount;) {
-        TPARAMETER_DATA* cell = Drive.Cell(i);
+        TPARAMETER_DATA* cell = cellAt(i);
         if (!cell || !cell->Parameter || !cell->InGroup || cell->Parameter->Access == paReadOnly) {
             ++i;
             continue;
@@ -94,7 +107,7 @@ void WriteCompareDefaultReportBody(THtmlReport& Report, const TQuillonDeviceForm
         // is not joined is its own cell alone, and the cells after it are
         // compared on their own.
         const TParameterRegisters registers =
-            CollectParameterRegisters(cell, [&Drive, i](int j) { return Drive.Cell(i + j); });
+            CollectParameterRegisters(cell, [&cellAt, i](int j) { return cellAt(i + j); });
         const int used = registers.WrittenCount();
         QString value = RegistersValueText(registers, LanguageSlot);
         const QString fallback = registers.Joined()
@@ -178,8 +191,11 @@ void WriteCompareFileReportBody(THtmlReport& Report, const TQuillonDeviceForm& D
         }
         if (toDrive && first) {
             // A register whose read failed holds no value from the drive: the
-            // record is listed with the error, whatever its old value was.
-            if (const int failed = FailedReadStatus(registers)) {
+            // record is listed with the read's error, whatever it left behind.
+            int failed = 0;
+            for (int k = 0; k < used && failed == 0; ++k)
+                failed = Records[size_t(i + k)].CompareStatus;
+            if (failed != 0) {
                 differs = true;
                 compareText = GetErrorText(failed);
             }
@@ -215,14 +231,14 @@ bool SaveParameterSetReport(const QString& Path, const TQuillonDeviceForm& Drive
 }
 
 bool SaveCompareDefaultReport(const QString& Path, const TQuillonDeviceForm& Drive, const QString& WorkspaceFileName,
-                              int LanguageSlot)
+                              const TCellReads& Reads, int LanguageSlot)
 {
     THtmlReport report(Path, platform::CurrentDateTime());
     report.WriteHead();
     report.WriteComparisonHeading(ComparisonHeading, ComparisonRule,
                                   QStringLiteral("Current Drive Settings vs. Factory Defaults:"));
     report.WriteProjectInfo(Drive, WorkspaceFileName);
-    WriteCompareDefaultReportBody(report, Drive, LanguageSlot);
+    WriteCompareDefaultReportBody(report, Drive, Reads, LanguageSlot);
     report.WriteClosing();
     return report.Save();
 }

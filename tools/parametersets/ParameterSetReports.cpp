@@ -1,9 +1,10 @@
 // The report writers of the parameter-set dialog: the one place where the
 // dialog's report modes hand over to a writer. When a writer runs, the data
 // it formats is complete: the PC buffer holds the drive's values after the
-// upload (parameter-set report, comparison with the factory defaults), and
-// FileRecords holds the saved set's records with their CompareValue filled
-// (the two comparisons; the dialog frees them once the report is written,
+// upload (parameter-set report), UploadReads what that upload's reads got
+// (comparison with the factory defaults), and FileRecords holds the saved
+// set's records with their CompareValue or CompareStatus filled (the two
+// comparisons; the dialog frees them once the report is written,
 // so a failed write can be tried again with the same records).
 // SelectedFileName is the report's path and ParameterSetFileName the saved
 // set a comparison names. Each writer returns true once the report file is
@@ -54,7 +55,8 @@ bool TParameterSetStoreRecallInterface::WriteCompareBufferReport()
 
 bool TParameterSetStoreRecallInterface::WriteCompareDefaultReport()
 {
-    return DeviceForm && SaveCompareDefaultReport(SelectedFileName, *DeviceForm, WorkspaceFileName(), LanguageSlot());
+    return DeviceForm
+           && SaveCompareDefaultReport(SelectedFileName, *DeviceForm, WorkspaceFileName(), UploadReads, LanguageSlot());
 }
 
 bool TParameterSetStoreRecallInterface::WriteFaultLogReport()

@@ -279,7 +279,7 @@ void TParameterSetStoreRecallInterface::Setup(TQuillonDeviceForm* Form, TStoreRe
     StoreRecallMode = Mode;
     Cancelled = false;
     // Nothing of an earlier showing's upload counts for this one.
-    FailedCells.clear();
+    UploadReads.clear();
     UploadedOnline = false;
 
     const bool advanced = Mode == smAdvancedStore;

@@ -9,6 +9,7 @@
 #include "DriveWatch.h"
 #include "ModalForm.h"
 #include "ParameterSetFile.h"
+#include "ParameterSetHtmlReports.h"
 #include "StoreRecallMode.h"
 #include "ToolHost.h"
 
@@ -238,9 +239,11 @@ private:
     quint32 PauseToken = 0;
     // The values of the write in flight (the interface copies them as well).
     std::array<qint16, 100> WriteValues{};
-    // Cells whose read failed in the last upload, and whether it ran online:
-    // an online store leaves them out of the file.
-    std::vector<bool> FailedCells;
+    // What the last upload's own read got for each cell (from 1), and
+    // whether it ran online: an online store leaves the failed ones out of
+    // the file, and the factory-defaults comparison reports from these, not
+    // from cells that polling may have rewritten since.
+    std::vector<TCellRead> UploadReads;
     bool UploadedOnline = false;
     // The drive window's buffer is being replaced by this dialog's own recall.
     bool SwitchingDPF = false;

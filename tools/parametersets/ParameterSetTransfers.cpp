@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +55,7 @@ void TParameterSetStoreRecallInterface::BeginTransfer(TTransfer Kind)
     ConflictCount = 0;
     CompareRecordIndex = 0;
     if (Kind == TTransfer::Upload) {
-        FailedCells.assign(size_t(DeviceForm ? DeviceForm->ParameterCount : 0) + 1, false);
+        UploadReads.assign(size_t(DeviceForm ? DeviceForm->ParameterCount : 0) + 1, TCellRead{});
         UploadedOnline = true;
     }
 }
@@ -162,7 +163,7 @@ void TParameterSetStoreRecallInterface::StartStoreUpload()
     if (!IsOnline()) {
         // The buffer is stored as it stands.
         StopTransfer();
-        FailedCells.clear();
+        UploadReads.clear();
         UploadedOnline = false;
         if (StoreRecallMode == smAdvancedStore) {
             for (int i = 1; i <= DeviceForm->ParameterCount; ++i)
@@ -257,6 +258,7 @@ void TParameterSetStoreRecallInterface::UploadReply(const TRequestIdentity& Requ
                 break;
             ReadIniParameterUpdates& record = FileRecords[size_t(index)];
             record.CompareValue = Values[k];
+            record.CompareStatus = 0;
             if (TPARAMETER_DATA* cell = DeviceForm->Cell(DeviceForm->FindParameterByModbusAddress(record.ModbusAddress))) {
                 cell->Value = quint16(Values[k]);
                 cell->Status = 0;
@@ -275,6 +277,8 @@ void TParameterSetStoreRecallInterface::UploadReply(const TRequestIdentity& Requ
             break;
         cell->Value = quint16(Values[k]);
         cell->Status = 0;
+        if (size_t(CurrentIndex + k) < UploadReads.size())
+            UploadReads[size_t(CurrentIndex + k)] = {cell->Value, 0};
         if (StoreRecallMode == smAdvancedStore)
             AddUploadedChoice(CurrentIndex + k);
     }
@@ -301,8 +305,10 @@ void TParameterSetStoreRecallInterface::UploadFailed(const TRequestIdentity& Req
                 cell->PreviousStatus = cell->Status;
                 cell->Status = ErrorCode;
             }
-            if (CompareRecordIndex >= 0 && CompareRecordIndex < FileRecordCount)
+            if (CompareRecordIndex >= 0 && CompareRecordIndex < FileRecordCount) {
                 FileRecords[size_t(CompareRecordIndex)].CompareValue = 0;
+                FileRecords[size_t(CompareRecordIndex)].CompareStatus = ErrorCode;
+            }
             ++CompareRecordIndex;
         }
         AdvanceCompareRead(Request.RequesterId);
@@ -319,8 +325,8 @@ void TParameterSetStoreRecallInterface::UploadFailed(const TRequestIdentity& Req
         if (cell) {
             cell->PreviousStatus = cell->Status;
             cell->Status = ErrorCode;
-            if (size_t(CurrentIndex) < FailedCells.size())
-                FailedCells[size_t(CurrentIndex)] = true;
+            if (size_t(CurrentIndex) < UploadReads.size())
+                UploadReads[size_t(CurrentIndex)] = {cell->Value, ErrorCode};
             const QString line = CellLine(CurrentIndex, TCommunicationInterface::GetErrorText(ErrorCode));
             if (StoreRecallMode == smAdvancedStore) {
                 AddChoiceItem(CurrentIndex, line, false, false);
@@ -405,6 +411,16 @@ void TParameterSetStoreRecallInterface::StartDownload()
     BeginTransfer(TTransfer::Download);
     CurrentIndex = 0;
     SetStatus(txt::DownloadingParameter + FileRecords[0].Name);
+    const bool anyValue = std::any_of(FileRecords.begin(), FileRecords.end(),
+                                      [](const ReadIniParameterUpdates& record) { return record.HasValue; });
+    if (!anyValue) {
+        // Nothing to write because the file holds no value, not because the
+        // drive locks anything: every record is a conflict of its own.
+        for (int i = 0; i < FileRecordCount; ++i)
+            AddConflict(RecordLine(i, NoValueInFile));
+        EndDownload();
+        return;
+    }
     const int first = FindFirstRecordToWrite(0);
     if (first >= FileRecordCount) {
         StopTransfer();
@@ -529,37 +545,27 @@ void TParameterSetStoreRecallInterface::DownloadFailed(const TRequestIdentity& R
     if (!ChainResult(Request) || Running != TTransfer::Download)
         return;
     OutstandingSerial = 0;
-    // Whether a failed register of this record is worth a conflict line. A
-    // write that got no valid answer always is: the register may or may not
-    // hold the file's value. The drive's own refusal of a parameter it lets
-    // the user skip is not.
-    const bool refused = IsDriveException(ErrorCode);
-    auto listed = [this, refused](int index) {
-        if (index < 0 || index >= FileRecordCount)
-            return false;
-        if (!refused)
-            return true;
-        const int cellIndex = DeviceForm->FindParameterByModbusAddress(FileRecords[size_t(index)].ModbusAddress);
-        const TPARAMETER_DATA* cell = DeviceForm->Cell(cellIndex);
-        if (!cell || !cell->Parameter)
-            return true;
-        return cell->InGroup && (cell->Parameter->EditMode & 1) != 0;
-    };
-    if (PendingRegCount <= 1) {
-        if (listed(CurrentIndex))
-            AddConflict(RecordLine(CurrentIndex, TCommunicationInterface::GetErrorText(ErrorCode)));
-        ContinueDownload(false);
+    if (PendingRegCount > 1) {
+        // A failed block: every one of its records is written again alone,
+        // from the first, so each write is judged by its own answer.
+        SingleStepCount = PendingRegCount;
+        CurrentIndex -= PendingRegCount - 1;
+        ContinueDownload(true);
         return;
     }
-    // A failed block: from its first record worth listing on, the records
-    // are written again one at a time; the ones before it are dropped.
-    const int blockFirst = CurrentIndex - PendingRegCount + 1;
-    int k = 0;
-    while (k < PendingRegCount && !listed(blockFirst + k))
-        ++k;
-    SingleStepCount = short(PendingRegCount - k);
-    CurrentIndex = blockFirst + k;
-    ContinueDownload(true);
+    // A write that got no valid answer, or that the drive did not take for a
+    // passing reason, is always a conflict: the register may or may not hold
+    // the file's value. The drive's own refusal is listed only for a register
+    // the DPF does not know or a grouped parameter the user may not skip.
+    bool listed = CurrentIndex >= 0 && CurrentIndex < FileRecordCount;
+    if (listed && IsDriveRefusal(ErrorCode)) {
+        const qint16 address = FileRecords[size_t(CurrentIndex)].ModbusAddress;
+        const TPARAMETER_DATA* cell = DeviceForm->Cell(DeviceForm->FindParameterByModbusAddress(address));
+        listed = !cell || !cell->Parameter || (cell->InGroup && (cell->Parameter->EditMode & 1) != 0);
+    }
+    if (listed)
+        AddConflict(RecordLine(CurrentIndex, TCommunicationInterface::GetErrorText(ErrorCode)));
+    ContinueDownload(false);
 }
 
 void TParameterSetStoreRecallInterface::EndDownload()

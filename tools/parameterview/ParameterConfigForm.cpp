@@ -316,6 +316,29 @@ void TParameterConfigForm::FormClose()
         AskToSaveOfflineData();
 }
 
+bool TParameterConfigForm::ProgramClosingQuery()
+{
+    if (!isVisible() || !DeviceForm || IsOnline())
+        return true;
+    const int answer =
+        platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNoCancel);
+    if (answer == platform::mrCancel)
+        return false;
+    if (answer == platform::mrYes && DeviceForm && SaveOfflineData)
+        SaveOfflineData(DeviceForm);
+    return true;
+}
+
+void TParameterConfigForm::ProgramEnding()
+{
+    StopPolling();
+    ParameterConfigDataUpdateTimer->stop();
+    // Hidden, no later close (the event loop closes the windows still shown
+    // as it ends) runs the closing question.
+    ClosingQuietly = true;
+    hide();
+}
+
 void TParameterConfigForm::AskToSaveOfflineData()
 {
     if (platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNo)

@@ -56,6 +56,13 @@ public:
     // parameter-set store of the drive window. Replaceable (tests).
     std::function<void(TQuillonDeviceForm*)> SaveOfflineData;
 
+    // The main window is about to close: shown offline, the window asks its
+    // question now, with Cancel, while the main window is still there. False
+    // for Cancel: the program goes on.
+    bool ProgramClosingQuery();
+    // The main window has agreed to close: the window goes without asking.
+    void ProgramEnding();
+
     // --- Handlers --------------------------------------------------------
     void FormShow();
     void FormResize();

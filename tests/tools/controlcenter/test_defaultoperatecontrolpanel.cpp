@@ -141,6 +141,7 @@ private Q_SLOTS:
     void failedCommandDropsTheClicksBehindIt();
     void frequencyScaleAboveTheSignedRange_data();
     void frequencyScaleAboveTheSignedRange();
+    void clicksQueuedBeforeTheClosingAreDropped();
 };
 
 void TestDefaultOperateControlPanel::openingChain_data()
@@ -851,6 +852,31 @@ void TestDefaultOperateControlPanel::frequencyScaleAboveTheSignedRange()
     p->ControlPanelTimerTimer();
     QVERIFY(qFuzzyCompare(p->OutputFreqBarGraph->Value(), scale));
     QCOMPARE(TBarGraph::Fraction(p->OutputFreqBarGraph->Value(), p->OutputFreqBarGraph->BarScaleMax), 1.0);
+}
+
+// Forward and Reverse wait behind Stop when the window is closed, and Stop's
+// acknowledgement comes after the closing chain has started: the two are
+// dropped, so no command follows the chain's stop write.
+void TestDefaultOperateControlPanel::clicksQueuedBeforeTheClosingAreDropped()
+{
+    TPanelFixture f;
+    f.OpenForCommands();
+    TDefaultOperateControlPanel* p = f.Panel;
+    const qsizetype from = f.Drives.Requests.size();
+    f.Responder->AnswerBox(platform::mrOk);   // the stop notice
+    QTest::mouseClick(p->StopCmdButton, Qt::LeftButton);
+    QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+    QTest::mouseClick(p->REVCmdButton, Qt::LeftButton);
+    QVERIFY(p->CommandInFlight());
+    QCOMPARE(p->QueuedClickCount(), 2);
+    p->close();
+    QCOMPARE(p->QueuedClickCount(), 0);
+    QCOMPARE(p->CommandPendingLabel->text(), QStringLiteral("Command pending"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+    // Stop: (0x13 & 0xFFF8) | 4; the chain's CL_WRITE_1: (0x14 & 0xFFE8) | 4.
+    QCOMPARE(f.CommandFrames(from), (QStringList{Write(RegCommand, 0x0014), Read(RegCommand), Write(RegCommand, 0x0004),
+                                                 Read(RegIni2), Write(RegIni2, 0)}));
+    QCOMPARE(f.Drives.Register(Node, RegCommand), quint16(0x0004));
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)

@@ -63,7 +63,8 @@ private Q_SLOTS:
     {
         const QString golden = QStringLiteral("compare_defaults.html");
         const QString path = ReportPath(golden);
-        QVERIFY(SaveCompareDefaultReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), 0));
+        // No reads given: the buffer as it stands, Frequency's last read timed out.
+        QVERIFY(SaveCompareDefaultReport(path, *Drive, ProjectDB->GetWorkspaceFileName(), {}, 0));
         QString dom;
         QStringList rows;
         CheckReport(path, golden, &dom, &rows);
@@ -116,10 +117,13 @@ private Q_SLOTS:
         // The file's records with the values the comparison read: a text whose
         // third register differs is listed once; equal records are not.
         auto record = [](auto... fields) { return CompareRecord(fields...); };
+        ReadIniParameterUpdates frequency = record("Frequency", 201, 6000, 0);
+        if (toDrive)
+            frequency.CompareStatus = 65537;   // the comparison's read of it timed out
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Motor name 2", 102, 12848, 12848),
             record("Motor name 3", 103, 12333, 12589), record("Motor name 4", 104, 13396, 13396),
-            record("Frequency", 201, 6000, 0), record("Stop mode", 202, 1, 1),
+            frequency, record("Stop mode", 202, 1, 1),
             record("Shift", 304, 30720, 31744), record("Shift 2", 305, 6, 6),
             record("Model power", 402, toDrive ? 73 : 74, 73), record("Spare <x>", 120, -1, -1)};
         const TCompareTarget target = toDrive ? TCompareTarget::Drive : TCompareTarget::PCBuffer;
@@ -148,9 +152,11 @@ private Q_SLOTS:
     void compareFileReportWithoutJoinedRecords()
     {
         auto record = [](auto... fields) { return CompareRecord(fields...); };
+        ReadIniParameterUpdates frequency = record("Frequency", 201, 6000, 0);
+        frequency.CompareStatus = 65537;
         const std::vector<ReadIniParameterUpdates> records{
             record("Motor name", 101, 18520, 18520), record("Stop mode", 202, 1, 0),
-            record("Frequency", 201, 6000, 0),       record("Shift", 304, 30720, 30720),
+            frequency,                               record("Shift", 304, 30720, 30720),
             record("Model power", 402, 74, 73),      record("Read-only speed", 401, -1, 0, false),
             record("Spare", 120, -1, -1, false)};
         THtmlReport report(ReportPath(QStringLiteral("unjoined.html")), ReportCreated);
@@ -163,25 +169,51 @@ private Q_SLOTS:
                               QStringLiteral("  <TR><TD>120 <TD>Spare <TD>No value in the file <TD>Does not exist </TD></TR>")}));
     }
 
-    // A register whose read from the drive failed is listed with the read's
-    // error in both comparisons with the drive, also where the buffer's old
-    // value or the compare value the failed read left happens to equal the
-    // other side: the drive's value is not known.
-    void failedReadIsNeverTakenForEqual()
+    // Both comparisons with the drive report what their own read got, not
+    // what polling has left in the buffer since. A read that failed is listed
+    // with its error, also where a later poll has answered with a value equal
+    // to the other side; a read that answered is judged by its value, also
+    // where a later poll failed.
+    void comparisonReportsItsOwnRead_data()
     {
-        const TPARAMETER_DATA* stop = Drive->Cell(Drive->FindParameterByNumber(6));
+        QTest::addColumn<int>("readStatus");
+        QTest::addColumn<int>("bufferStatus");
+        QTest::addColumn<QStringList>("defaultsRows");
+        QTest::addColumn<QStringList>("fileRows");
+        QTest::newRow("read failed, polled since")
+            << 65537 << 0 << QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Timeout <TD>Coast </TD></TR>")}
+            << QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Coast <TD>Timeout </TD></TR>")};
+        QTest::newRow("read answered, a later poll failed") << 0 << 65537 << QStringList{} << QStringList{};
+    }
+    void comparisonReportsItsOwnRead()
+    {
+        QFETCH(int, readStatus);
+        QFETCH(int, bufferStatus);
+        QFETCH(QStringList, defaultsRows);
+        QFETCH(QStringList, fileRows);
+        const int stopCell = Drive->FindParameterByNumber(6);
+        const TPARAMETER_DATA* stop = Drive->Cell(stopCell);
         QVERIFY(stop);
         const quint16 coast = quint16(stop->Parameter->Default);
-        SetValue(6, coast, 65537);
-        THtmlReport defaults(ReportPath(QStringLiteral("failed_defaults.html")), ReportCreated);
-        WriteCompareDefaultReportBody(defaults, *Drive, 0);
-        QVERIFY2(TableRows(defaults).contains(QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Timeout <TD>Coast </TD></TR>")),
-                 qPrintable(TableRows(defaults).join(u'\n')));
+        SetValue(6, coast, bufferStatus);
+        // The other cells as the buffer holds them, Frequency read as well.
+        TCellReads reads(size_t(Drive->ParameterCount) + 1);
+        for (int i = 1; i <= Drive->ParameterCount; ++i)
+            reads[size_t(i)] = {Drive->Cell(i)->Value, 0};
+        reads[size_t(stopCell)] = {readStatus != 0 ? quint16(0) : coast, readStatus};
+        THtmlReport defaults(ReportPath(QStringLiteral("defaults.html")), ReportCreated);
+        WriteCompareDefaultReportBody(defaults, *Drive, reads, 0);
+        QStringList stopRows;
+        for (const QString& row : TableRows(defaults))
+            if (row.contains(QLatin1String("Stop mode")))
+                stopRows << row;
+        QCOMPARE(stopRows, defaultsRows);
 
-        const std::vector<ReadIniParameterUpdates> records{CompareRecord("Stop mode", 202, coast, coast)};
-        THtmlReport file(ReportPath(QStringLiteral("failed_file.html")), ReportCreated);
-        WriteCompareFileReportBody(file, *Drive, records, int(records.size()), TCompareTarget::Drive, 0);
-        QCOMPARE(TableRows(file), QStringList{QStringLiteral("  <TR><TD>202 <TD>Stop mode <TD>Coast <TD>Timeout </TD></TR>")});
+        ReadIniParameterUpdates record = CompareRecord("Stop mode", 202, qint16(coast), readStatus ? 0 : qint16(coast));
+        record.CompareStatus = readStatus;
+        THtmlReport file(ReportPath(QStringLiteral("file.html")), ReportCreated);
+        WriteCompareFileReportBody(file, *Drive, {record}, 1, TCompareTarget::Drive, 0);
+        QCOMPARE(TableRows(file), fileRows);
     }
 
     // The same in the buffer walk of the factory-default comparison: a time
@@ -197,7 +229,7 @@ private Q_SLOTS:
         second->InGroup = true;
         second->Value = second->Parameter->Default + 1;
         THtmlReport report(ReportPath(QStringLiteral("unjoined_defaults.html")), ReportCreated);
-        WriteCompareDefaultReportBody(report, *Drive, 0);
+        WriteCompareDefaultReportBody(report, *Drive, {}, 0);
         QStringList listed;
         for (const QString& row : TableRows(report))
             listed << row.section(QLatin1String("<TD>"), 1, 1).trimmed();

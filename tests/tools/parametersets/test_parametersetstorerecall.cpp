@@ -202,7 +202,9 @@ public:
 // The same drive on the line in memory: a request nobody answers times out
 // as soon as the program is idle, so failures cost no wall time, and the
 // pause after the application parameter ends when the test says so.
-enum class TFault { Timeout, Exception, BadCrc, PortFailure };
+// Refusal: an exception by which the drive refuses (2, no such register);
+// CommFailure, Busy and Parity: the exceptions of a passing trouble (4, 6, 8).
+enum class TFault { Timeout, Refusal, CommFailure, Busy, Parity, BadCrc, PortFailure };
 Q_DECLARE_METATYPE(TFault)
 
 class TSetFixture : public TToolFixture, public TDialogDriver {
@@ -234,7 +236,10 @@ public:
         TSimulatedDrives::TDrive& drive = Drives.Drive(Node);
         switch (fault) {
         case TFault::Timeout: drive.Silent = true; break;
-        case TFault::Exception: drive.ExceptionCode = 4; break;
+        case TFault::Refusal:
+        case TFault::CommFailure:
+        case TFault::Busy:
+        case TFault::Parity: drive.ExceptionCode = ErrorCodeOf(fault); break;
         case TFault::BadCrc: drive.CorruptCrcs = -1; break;
         case TFault::PortFailure: DriveLine->FailWrites = true; break;
         }
@@ -243,7 +248,10 @@ public:
     {
         switch (fault) {
         case TFault::Timeout: return 65537;
-        case TFault::Exception: return 4;
+        case TFault::Refusal: return 2;
+        case TFault::CommFailure: return 4;
+        case TFault::Busy: return 6;
+        case TFault::Parity: return 8;
         case TFault::BadCrc: return 16;
         case TFault::PortFailure: return 65536;
         }
@@ -294,6 +302,11 @@ private Q_SLOTS:
     void reportRetryAfterAFailedWrite();
     void recallQuestionOutlivesItsDrive_data();
     void recallQuestionOutlivesItsDrive();
+    void fileWithoutAnyValue();
+    void busyBlockOnTheSerialLine_data();
+    void busyBlockOnTheSerialLine();
+    void comparisonReportsItsOwnRead_data();
+    void comparisonReportsItsOwnRead();
 };
 
 void TestParameterSetStoreRecall::init()
@@ -492,14 +505,26 @@ void TestParameterSetStoreRecall::transfers_data()
                    + Record(2, "Unknown", 107, 3) + Record(3, "Brake test", 201, 4) + Record(4, "Service code", 202, 5))
         << none << QStringList{"050300640002", "050300c80002"} << QStringLiteral("Uploading Parameter Brake test")
         << QStringList{};
-    QTest::newRow("download: a failed block, EditMode decides")
+    // A refused block is written again one register at a time from its
+    // first record; each single write is judged alone (EditMode bit 0 is
+    // set for 101 and 103, not for 102).
+    QTest::newRow("download: a refused block, each record written again alone")
+        << int(smRecall)
+        << SetFile(Record(0, "Speed reference", 101, 600) + Record(1, "Acceleration time", 102, 200)
+                   + Record(2, "Deceleration time", 103, 300))
+        << TRefusedRegisters{{102, 2}}
+        << QStringList{"05100064000306025800c8012c", "051000640001020258", "0510006500010200c8",
+                       "05100066000102012c"}
+        << txt::NoConflicts << QStringList{};
+    QTest::newRow("download: a refused block, the refusal EditMode lists")
         << int(smRecall)
         << SetFile(Record(0, "Acceleration time", 102, 200) + Record(1, "Deceleration time", 103, 300)
                    + Record(2, "Speed reference", 101, 600))
-        << TRefusedRegisters{{103, 4}}
-        << QStringList{"0510006500020400c8012c", "05100066000102012c", "051000640001020258"}
+        << TRefusedRegisters{{103, 2}}
+        << QStringList{"0510006500020400c8012c", "0510006500010200c8", "05100066000102012c",
+                       "051000640001020258"}
         << QStringLiteral("1") + txt::DownloadConflicts
-        << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4)};
+        << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(2)};
 }
 
 void TestParameterSetStoreRecall::transfers()
@@ -518,6 +543,8 @@ void TestParameterSetStoreRecall::transfers()
     if (mode == smRecall)
         f.Responder->AnswerBox(platform::mrOk);   // the end message
 
+    // The comparison read's end, and a recall without conflicts, close the dialog.
+    const bool closesItself = mode == smCompareFileToDrive || (mode == smRecall && conflicts.isEmpty());
     QStringList shownConflicts;
     QString shownStatus, statusTip;
     const bool cancelled = f.Run(TStoreRecallMode(mode), [&] {
@@ -527,8 +554,8 @@ void TestParameterSetStoreRecall::transfers()
         shownConflicts = f.Conflicts();
         shownStatus = f.Status();
         statusTip = f.Dialog->StoreRecallStatusBar->toolTip();
-        if (mode == smCompareFileToDrive)
-            QTRY_VERIFY(!f.Dialog->isVisible());   // the read's end closes the dialog
+        if (closesItself)
+            QTRY_VERIFY(!f.Dialog->isVisible());
         else
             QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
     });
@@ -537,8 +564,7 @@ void TestParameterSetStoreRecall::transfers()
     // Status texts longer than the dialog is wide can be read whole.
     QVERIFY(statusTip.contains(status));
     QCOMPARE(shownConflicts, conflicts);
-    // The comparison read ends the showing itself, without Cancel.
-    QCOMPARE(cancelled, mode != smCompareFileToDrive);
+    QCOMPARE(cancelled, !closesItself);
     if (!conflicts.isEmpty())
         QCOMPARE(f.Dialog->height(), f.Dialog->width());
 }
@@ -1093,7 +1119,8 @@ void TestParameterSetStoreRecall::advancedStoreItemStatesForAScreenReader()
 
 // Every write of a recall fails one way. The drive's own refusal (an
 // exception reply) is listed only for what the user may not skip; a write
-// that got no valid answer is always listed: nobody knows what the register holds.
+// that got no valid answer, or that the drive did not take for a passing
+// reason, is always listed: nobody knows what the register holds.
 void TestParameterSetStoreRecall::recallFailures_data()
 {
     QTest::addColumn<TFault>("fault");
@@ -1105,9 +1132,13 @@ void TestParameterSetStoreRecall::recallFailures_data()
                            QStringLiteral("Deceleration time(103): ") + text,
                            QStringLiteral("Speed reference(101): ") + text, QStringLiteral("Spare setting(203): ") + text};
     };
-    QTest::newRow("exception") << TFault::Exception
-                               << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(4),
-                                              QStringLiteral("Speed reference(101): ") + ErrorText(4)};
+    QTest::newRow("refusal") << TFault::Refusal
+                             << QStringList{QStringLiteral("Deceleration time(103): ") + ErrorText(2),
+                                            QStringLiteral("Speed reference(101): ") + ErrorText(2)};
+    // The drive did not take the write for a passing reason: unconfirmed.
+    QTest::newRow("drive communication failure") << TFault::CommFailure << all(4);
+    QTest::newRow("drive busy") << TFault::Busy << all(6);
+    QTest::newRow("parity error") << TFault::Parity << all(8);
     QTest::newRow("time-out") << TFault::Timeout << all(65537);
     QTest::newRow("bad CRC") << TFault::BadCrc << all(16);
     QTest::newRow("port failure") << TFault::PortFailure << all(65536);
@@ -1146,7 +1177,7 @@ void TestParameterSetStoreRecall::recallFailures()
 void TestParameterSetStoreRecall::storeFailures_data()
 {
     QTest::addColumn<TFault>("fault");
-    QTest::newRow("exception") << TFault::Exception;
+    QTest::newRow("refusal") << TFault::Refusal;
     QTest::newRow("time-out") << TFault::Timeout;
     QTest::newRow("bad CRC") << TFault::BadCrc;
     QTest::newRow("port failure") << TFault::PortFailure;
@@ -1321,6 +1352,128 @@ void TestParameterSetStoreRecall::recallQuestionOutlivesItsDrive()
     QVERIFY(!f.Dialog->TransferRunning());
     if (drive)
         QCOMPARE(int(f.Cell(101)->Value), 500);
+}
+
+// A file none of whose records holds a value: nothing is written, and the
+// recall says so record by record instead of calling the drive locked.
+void TestParameterSetStoreRecall::fileWithoutAnyValue()
+{
+    TSetFixture f;
+    f.WriteSet(QStringLiteral("empty.qps"),
+               SetFile(QStringLiteral("[PARAMETER_0]\r\nNAME=Speed reference\r\nMODBUS=101\r\n"
+                                      "[PARAMETER_1]\r\nNAME=Spare setting\r\nMODBUS=203\r\nVALUE=\r\n")));
+    f.Responder->AnswerBox(platform::mrOk);
+    QStringList shown;
+    QString status;
+    QVERIFY(f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("empty.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+        shown = f.Conflicts();
+        status = f.Status();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    QCOMPARE(shown, (QStringList{QStringLiteral("Speed reference(101): No value in the file"),
+                                 QStringLiteral("Spare setting(203): No value in the file")}));
+    QCOMPARE(status, QStringLiteral("2") + txt::DownloadConflicts);
+    QVERIFY(f.Frames().isEmpty());
+    QCOMPARE(f.Responder->Boxes.size(), 1);
+    QCOMPARE(f.Responder->Boxes[0].Text, txt::RecallPrefix + f.SetPath(QStringLiteral("empty.qps"))
+                                             + txt::RecallWithConflicts + QStringLiteral("2") + txt::ConflictsSuffix);
+}
+
+// Through the real serial component: the block 102-103 is answered "busy"
+// (exception 6) for one of its registers. Both are written again alone from
+// the first; the busy one is unconfirmed and listed, also for 102, whose
+// refusal would pass silently (EditMode bit 0 clear); the other is written.
+void TestParameterSetStoreRecall::busyBlockOnTheSerialLine_data()
+{
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QString>("conflict");
+    QTest::newRow("the second register busy") << 103 << 102 << QStringLiteral("Deceleration time(103): ");
+    QTest::newRow("the first register busy") << 102 << 103 << QStringLiteral("Acceleration time(102): ");
+}
+
+void TestParameterSetStoreRecall::busyBlockOnTheSerialLine()
+{
+    QFETCH(int, busy);
+    QFETCH(int, written);
+    QFETCH(QString, conflict);
+    TSerialSetFixture f;
+    f.Sim->Drive(Node).RegisterExceptions[busy] = 6;
+    f.WriteSet(QStringLiteral("set.qps"), SetFile(Record(0, "Acceleration time", 102, 200)
+                                                  + Record(1, "Deceleration time", 103, 300)
+                                                  + Record(2, "Speed reference", 101, 600)));
+    f.Responder->AnswerBox(platform::mrOk);
+    QStringList shown;
+    QVERIFY(f.Run(smRecall, [&] {
+        f.Act(QStringLiteral("set.qps"));
+        QVERIFY(f.WaitForTransferEnd());
+        shown = f.Conflicts();
+        QTest::mouseClick(f.Dialog->StoreRecallCancel, Qt::LeftButton);
+    }));
+    QVERIFY(f.WaitForEveryReply());
+    QCOMPARE(f.Frames(), (QStringList{"0510006500020400c8012c", "0510006500010200c8", "05100066000102012c",
+                                      "051000640001020258"}));
+    QCOMPARE(shown, QStringList{conflict + ErrorText(6)});
+    QCOMPARE(int(f.Sim->Register(Node, written)), written == 102 ? 200 : 300);
+    QCOMPARE(int(f.Sim->Register(Node, 101)), 600);
+    QCOMPARE(f.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("set.qps"))
+                                                    + txt::RecallWithConflicts + QStringLiteral("1")
+                                                    + txt::ConflictsSuffix);
+}
+
+// Polling goes on while a comparison reads the drive and after it; each
+// comparison reports what its own read got. The read of 102 is refused, and
+// polling answers it again before the report is written, with the file's
+// value, which is also its factory default.
+void TestParameterSetStoreRecall::comparisonReportsItsOwnRead_data()
+{
+    QTest::addColumn<bool>("toDefaults");
+    QTest::newRow("saved set vs drive") << false;
+    QTest::newRow("drive vs factory defaults") << true;
+}
+
+void TestParameterSetStoreRecall::comparisonReportsItsOwnRead()
+{
+    QFETCH(bool, toDefaults);
+    TSetFixture f;
+    f.Drives.SetRegisters(Node, 102, {100});
+    f.Drives.Drive(Node).RegisterExceptions[102] = 2;
+    ParameterConfigForm->ShowFor(f.Drive, false);   // polls the group of 101 to 106
+    QTRY_COMPARE(f.Cell(102)->Status, 2);
+    auto polledAgain = [&] {
+        f.Drives.Drive(Node).RegisterExceptions.clear();
+        QTRY_COMPARE(f.Cell(102)->Status, 0);
+    };
+    TScriptedResponder& r = *f.Responder;
+    if (toDefaults) {
+        r.AnswerDialog([&](QDialog*) {
+            QVERIFY(f.WaitForTransferEnd());
+            polledAgain();
+            f.Act(QStringLiteral("r.html"));
+        });
+        f.Drive->CompareSavedParameterSettoFactoryDefaultsPopupItemClick();
+    } else {
+        f.WriteSet(QStringLiteral("cmp.qps"), SetFile(Record(0, "Acceleration time", 102, 100)));
+        r.AnswerDialog([&](QDialog*) {
+            f.Act(QStringLiteral("cmp.qps"));
+            QTRY_VERIFY(!f.Dialog->isVisible());
+        });
+        r.AnswerDialog([&](QDialog*) {
+            polledAgain();
+            f.Act(QStringLiteral("r.html"));
+        });
+        f.Drive->ToolsCompareParameterSetFiletoDriveItemClick();
+    }
+    QVERIFY(r.AllAnswersUsed());
+    const QString report = QString::fromLatin1(FileBytes(f.Folder.Path(QStringLiteral("HTMLReports/r.html"))));
+    QStringList rows;
+    for (const QString& line : report.split(QStringLiteral("\r\n")))
+        if (line.contains(QLatin1String("<TD>102 <TD>Acceleration time ")))
+            rows << line;
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].contains(QStringLiteral("<TD>") + ErrorText(2) + QLatin1Char(' ')), qPrintable(rows[0]));
 }
 
 QTEST_MAIN(TestParameterSetStoreRecall)
