@@ -320,13 +320,7 @@ bool TParameterConfigForm::ProgramClosingQuery()
 {
     if (!isVisible() || !DeviceForm || IsOnline())
         return true;
-    const int answer =
-        platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNoCancel);
-    if (answer == platform::mrCancel)
-        return false;
-    if (answer == platform::mrYes && DeviceForm && SaveOfflineData)
-        SaveOfflineData(DeviceForm);
-    return true;
+    return AskToSaveOfflineData(platform::mbYesNoCancel) != platform::mrCancel;
 }
 
 void TParameterConfigForm::ProgramEnding()
@@ -339,12 +333,12 @@ void TParameterConfigForm::ProgramEnding()
     hide();
 }
 
-void TParameterConfigForm::AskToSaveOfflineData()
+int TParameterConfigForm::AskToSaveOfflineData(int Buttons)
 {
-    if (platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, platform::mbYesNo)
-            == platform::mrYes
-        && DeviceForm && SaveOfflineData)
+    const int answer = platform::MessageBox(txt::SaveOfflineData, txt::Warning, platform::TMsgIcon::Question, Buttons);
+    if (answer == platform::mrYes && DeviceForm && SaveOfflineData)
         SaveOfflineData(DeviceForm);
+    return answer;
 }
 
 // --- The group in the grid ---------------------------------------------------------

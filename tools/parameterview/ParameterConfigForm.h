@@ -128,7 +128,8 @@ private:
     void SetCellText(int Column, int Row, const QString& text);
     TPARAMETER_DATA* CellOfNumber(int number) const;
     const PARAMETER_GROUP* SelectedGroup() const;
-    void AskToSaveOfflineData();
+    // Yes stores the drive window's buffer; the answer is returned.
+    int AskToSaveOfflineData(int Buttons = platform::mbYesNo);
     int LanguageSlot() const;
     qint16 NodeAddress() const;
     bool IsOnline() const;

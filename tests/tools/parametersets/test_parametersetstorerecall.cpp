@@ -114,6 +114,12 @@ public:
 
     QString Dpf(const QString& name) const { return Host.Folder.Path(QStringLiteral("DPF/") + name); }
     QString SetPath(const QString& name) const { return Host.Folder.Path(QStringLiteral("ParameterSets/") + name); }
+    // The end message of a recall of the set `name` that left `conflicts` conflicts.
+    QString RecalledWithConflicts(const QString& name, qsizetype conflicts) const
+    {
+        return txt::RecallPrefix + SetPath(name) + txt::RecallWithConflicts + QString::number(conflicts)
+               + txt::ConflictsSuffix;
+    }
 
     // Sets the mode up and shows the dialog; `script` runs inside its modal
     // loop and must end it. True when the dialog reports Cancelled.
@@ -1168,8 +1174,7 @@ void TestParameterSetStoreRecall::recallFailures()
     QCOMPARE(status, QString::number(conflicts.size()) + txt::DownloadConflicts);
     const auto& boxes = f.Responder->Boxes;
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Text, txt::RecallPrefix + f.SetPath(QStringLiteral("set.qps")) + txt::RecallWithConflicts
-                                + QString::number(conflicts.size()) + txt::ConflictsSuffix);
+    QCOMPARE(boxes[0].Text, f.RecalledWithConflicts(QStringLiteral("set.qps"), conflicts.size()));
 }
 
 // Every read of an online store fails one way: each register is left out of
@@ -1242,9 +1247,7 @@ void TestParameterSetStoreRecall::recordWithoutValue()
     QCOMPARE(f.Frames(), (QStringList{"0510006500010200c8", "05100066000102012c"}));
     QCOMPARE(int(f.Register(101)), 501);
     QCOMPARE(int(f.Register(203)), 9);
-    QCOMPARE(f.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("cut.qps"))
-                                                    + txt::RecallWithConflicts + QStringLiteral("2")
-                                                    + txt::ConflictsSuffix);
+    QCOMPARE(f.Responder->Boxes.last().Text, f.RecalledWithConflicts(QStringLiteral("cut.qps"), 2));
 
     ProjectDB->Online = false;
     f.Responder->AnswerBox(platform::mrOk);
@@ -1377,8 +1380,7 @@ void TestParameterSetStoreRecall::fileWithoutAnyValue()
     QCOMPARE(status, QStringLiteral("2") + txt::DownloadConflicts);
     QVERIFY(f.Frames().isEmpty());
     QCOMPARE(f.Responder->Boxes.size(), 1);
-    QCOMPARE(f.Responder->Boxes[0].Text, txt::RecallPrefix + f.SetPath(QStringLiteral("empty.qps"))
-                                             + txt::RecallWithConflicts + QStringLiteral("2") + txt::ConflictsSuffix);
+    QCOMPARE(f.Responder->Boxes[0].Text, f.RecalledWithConflicts(QStringLiteral("empty.qps"), 2));
 }
 
 // Through the real serial component: the block 102-103 is answered "busy"
@@ -1418,9 +1420,7 @@ void TestParameterSetStoreRecall::busyBlockOnTheSerialLine()
     QCOMPARE(shown, QStringList{conflict + ErrorText(6)});
     QCOMPARE(int(f.Sim->Register(Node, written)), written == 102 ? 200 : 300);
     QCOMPARE(int(f.Sim->Register(Node, 101)), 600);
-    QCOMPARE(f.Responder->Boxes.last().Text, txt::RecallPrefix + f.SetPath(QStringLiteral("set.qps"))
-                                                    + txt::RecallWithConflicts + QStringLiteral("1")
-                                                    + txt::ConflictsSuffix);
+    QCOMPARE(f.Responder->Boxes.last().Text, f.RecalledWithConflicts(QStringLiteral("set.qps"), 1));
 }
 
 // Polling goes on while a comparison reads the drive and after it; each
