@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+// Only while running: from the close request on, the closing chain's stop
+// must be the last command the drive gets, so nothing is sent or queued.
 bool TDefaultOperateControlPanel::CommandsAllowed() const
 {
-    return Open && DeviceForm && PollList &&
-           (SequenceState == cpsRunning || SequenceState == cpsCloseWriteRead ||
-            SequenceState == cpsCloseWriteWrite);
+    return Open && DeviceForm && PollList && SequenceState == cpsRunning;
 }
 
 // The slot's control is shown and its item has a cell to write.
@@ -111,16 +111,20 @@ void TDefaultOperateControlPanel::CommandAcknowledged()
         const TOperateBinding& written = *ControlSlots[size_t(slot)];
         if (written.Data)
             written.Data->Value = CommandValue;
-        // A typed frequency is followed by the second one, then by the source.
-        if (slot == SlotFREQ1 && Usable(SlotFREQ2)) {
-            const TOperateBinding& binding = *ControlSlots[size_t(SlotFREQ2)];
-            quint16 value = 0;
-            if (TParameterModificationDialog::ParseNumeric(FREQ2EditBox->text(), *binding.Data->Parameter, &value))
-                SendCommand(SlotFREQ2, value);
-        } else if (slot == SlotFREQ1 || slot == SlotFREQ2) {
-            const int source = SelectedSourceSlot();
-            if (source >= 0 && CommandsAllowed())
+        // A typed frequency is followed by the second one, then by the source;
+        // once the closing has started the chain ends with the write that
+        // was on the line.
+        const bool typedFrequency = slot == SlotFREQ1 || slot == SlotFREQ2;
+        if (typedFrequency && CommandsAllowed()) {
+            if (slot == SlotFREQ1 && Usable(SlotFREQ2)) {
+                const TOperateBinding& binding = *ControlSlots[size_t(SlotFREQ2)];
+                quint16 value = 0;
+                if (TParameterModificationDialog::ParseNumeric(FREQ2EditBox->text(), *binding.Data->Parameter,
+                                                                &value))
+                    SendCommand(SlotFREQ2, value);
+            } else if (const int source = SelectedSourceSlot(); source >= 0) {
                 SendSourceOf(source);
+            }
         }
     }
     if (CommandSerial == 0)

@@ -186,7 +186,8 @@ void TDefaultOperateControlPanel::ControlPanelTimerTimer()
 
 void TDefaultOperateControlPanel::UpdateControlEnables()
 {
-    const bool pc = PCControlActive;
+    // Nothing is commanded during the opening and closing chains.
+    const bool pc = PCControlActive && CommandsAllowed();
     FrequencyGroupBox->setEnabled(pc);
     for (int slot = SlotFEXT1; slot <= SlotPS7; ++slot)
         ControlSlots[size_t(slot)]->Control->setEnabled(pc);

@@ -258,13 +258,14 @@ bool TDefaultOperateControlPanel::FormCloseQuery()
         return true;
     // Clicks still queued behind a command were given before the closing:
     // sent when that command is acknowledged, they could follow the chain's
-    // stop write and run the drive again. Clicks given from now on still go.
+    // stop write and run the drive again. From now on no click is taken.
     QueuedClicks.clear();
-    ShowCommandState();
     // The closing chain runs first; the window closes when it ends, at once
     // when there is nothing to write.
     CloseWriteIndex = 0;
     SequenceState = cpsCloseWriteRead;
+    ShowCommandState();
+    UpdateControlEnables();
     AwaitedSerial = 0;
     InCloseQuery = true;
     AdvanceSequence();

@@ -142,6 +142,8 @@ private Q_SLOTS:
     void frequencyScaleAboveTheSignedRange_data();
     void frequencyScaleAboveTheSignedRange();
     void clicksQueuedBeforeTheClosingAreDropped();
+    void closingStopIsTheLastCommand_data();
+    void closingStopIsTheLastCommand();
 };
 
 void TestDefaultOperateControlPanel::openingChain_data()
@@ -877,6 +879,105 @@ void TestDefaultOperateControlPanel::clicksQueuedBeforeTheClosingAreDropped()
     QCOMPARE(f.CommandFrames(from), (QStringList{Write(RegCommand, 0x0014), Read(RegCommand), Write(RegCommand, 0x0004),
                                                  Read(RegIni2), Write(RegIni2, 0)}));
     QCOMPARE(f.Drives.Register(Node, RegCommand), quint16(0x0004));
+}
+
+void TestDefaultOperateControlPanel::closingStopIsTheLastCommand_data()
+{
+    QTest::addColumn<bool>("frequencyOnTheLine");   // the close comes while a frequency chain's FREQ1 is out
+    QTest::addColumn<QString>("clickAt");           // the click comes as the drive gets this frame; empty: with the close
+    QTest::addColumn<QString>("click");             // the control clicked during the closing; empty: none
+    QTest::addColumn<bool>("reopen");               // then opened again, where Forward writes
+    QTest::addColumn<QStringList>("frames");        // from the close until the window has gone
+
+    // CL_WRITE_1 over 0x0013: (0x13 & 0xFFE8) | 4.
+    const QString stop = Write(RegCommand, 0x0004);
+    const QStringList chain = {Read(RegCommand), stop, Read(RegIni2), Write(RegIni2, 0)};
+    QTest::newRow("FREQ1 on the line at the close: neither FREQ2 nor the source follows")
+        << true << QString() << QString() << false << QStringList{Write(RegFreq1, 1234)} + chain;
+    QTest::newRow("Forward while the chain's stop is out")
+        << false << stop << QStringLiteral("FWDCmdButton") << false << chain;
+    QTest::newRow("Stop with the close request") << false << QString() << QStringLiteral("StopCmdButton") << false
+                                                 << chain;
+    QTest::newRow("Update Frequency while the chain's stop is out")
+        << false << stop << QStringLiteral("UpdateFreqCmd") << false << chain;
+    QTest::newRow("Forward during the closing, then opened again")
+        << false << stop << QStringLiteral("FWDCmdButton") << true << chain;
+}
+
+// From the close request on, the line carries only the closing chain: a
+// command on the line ends there, and clicks send nothing and claim nothing.
+void TestDefaultOperateControlPanel::closingStopIsTheLastCommand()
+{
+    QFETCH(bool, frequencyOnTheLine);
+    QFETCH(QString, clickAt);
+    QFETCH(QString, click);
+    QFETCH(bool, reopen);
+    QFETCH(QStringList, frames);
+
+    TPanelFixture f;
+    f.OpenForCommands();
+    TDefaultOperateControlPanel* p = f.Panel;
+    p->FREQ1EditBox->setText(QStringLiteral("12.34"));
+    p->FREQ2EditBox->setText(QStringLiteral("23.45"));
+    p->FEXT1RadioButton->setChecked(true);
+    if (frequencyOnTheLine) {
+        p->UpdateFreqCmdClick();   // selects the source; the next press sends the frequencies
+        f.WaitForCommands();
+    }
+    const qsizetype from = f.Drives.Requests.size();
+    if (frequencyOnTheLine) {
+        p->UpdateFreqCmdClick();
+        QVERIFY(p->CommandInFlight());
+    }
+
+    // A disabled control takes no click, so the handlers are called as a
+    // click that got through would call them.
+    QWidget* control = click.isEmpty() ? nullptr : p->findChild<QWidget*>(click);
+    QVERIFY(click.isEmpty() || control);
+    bool clicked = false, clickable = false, claimed = false;
+    const auto clickNow = [&] {
+        clicked = true;
+        clickable = control->isEnabled();
+        if (control == p->UpdateFreqCmd)
+            p->UpdateFreqCmdClick();
+        else
+            p->GeneralCommandButtonClick(control);
+        claimed = p->CommandInFlight() || p->QueuedClickCount() > 0 || p->CommandPendingLabel->isVisibleTo(p);
+    };
+    const QMetaObject::Connection atFrame =
+        QObject::connect(&f.Drives, &TSimulatedDrives::RequestReceived, p, [&](const QByteArray& frame) {
+            if (control && !clicked && !clickAt.isEmpty() && QString::fromLatin1(frame.chopped(2).toHex()) == clickAt)
+                clickNow();
+        });
+
+    f.Responder->AnswerBox(platform::mrOk);   // the stop notice
+    p->close();
+    QVERIFY(p->isVisible());
+    if (control && clickAt.isEmpty())
+        clickNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), Patience);
+    QObject::disconnect(atFrame);
+
+    QCOMPARE(f.CommandFrames(from), frames);
+    QCOMPARE(f.Drives.Register(Node, RegCommand), quint16(0x0004));
+    QCOMPARE(f.BoxTexts(), QStringList{txt::ControlCenterStopNotice});
+    QCOMPARE(clicked, control != nullptr);
+    QVERIFY(!clickable);
+    QVERIFY(!claimed);
+    QVERIFY(!p->CommandInFlight());
+
+    if (reopen) {
+        f.OpenRunning();
+        f.TakePCControl();
+        // Polling brings the value the chain left; Forward: (0x0004 & 0xFFF8) | 1.
+        QTRY_COMPARE_WITH_TIMEOUT(f.Cell(49)->Value, quint16(0x0004), Patience);
+        QVERIFY(p->FWDCmdButton->isEnabled());
+        const qsizetype again = f.Drives.Requests.size();
+        QTest::mouseClick(p->FWDCmdButton, Qt::LeftButton);
+        f.WaitForCommands();
+        QCOMPARE(f.CommandFrames(again), QStringList{Write(RegCommand, 0x0001)});
+        QCOMPARE(f.Drives.Register(Node, RegCommand), quint16(0x0001));
+    }
 }
 
 QTEST_MAIN(TestDefaultOperateControlPanel)
