@@ -134,6 +134,12 @@ TApplicationWindows::TApplicationWindows(std::optional<QSize> screenSize,
             ParameterConfigForm->ProgramEnding();
     };
     Create(CustomMonitorForm, main)->Host = main->ToolHost;
+    main->ToolWindows.ConnectionEnding = [] {
+        if (ParameterConfigForm)
+            ParameterConfigForm->ConnectionEnding();
+        if (CustomMonitorForm)
+            CustomMonitorForm->ConnectionEnding();
+    };
     main->ToolWindows.ShowParameterMonitor = [] {
         if (CustomMonitorForm)
             CustomMonitorForm->ShowMonitor();

@@ -250,6 +250,9 @@ public:
         // The main window has agreed to close: the program ends, and tool
         // windows go without their own closing steps.
         std::function<void()> ProgramEnding;
+        // The program goes offline, or File > Exit is about to close the
+        // port: edits waiting to be written go no more.
+        std::function<void()> ConnectionEnding;
     };
     TToolWindows ToolWindows;
 

@@ -299,6 +299,9 @@ void TQuillonMainForm::Online_OfflineEventClick()
     bool checkDue = false;
     if (ProjectDB->Online) {
         ProjectDB->Online = false;
+        // Offline: an edit still waiting would reach the drive later unasked.
+        if (ToolWindows.ConnectionEnding)
+            ToolWindows.ConnectionEnding();
     } else if (ProjectDB->Connected) {
         ProjectDB->Online = true;
         checkDue = !ProjectDB->DisableNetworkCheck;

@@ -507,6 +507,10 @@ bool TQuillonMainForm::SaveProjectEvent(QObject* Sender)
 
 void TQuillonMainForm::FileExitExecute()
 {
+    // Nothing the user edited before Exit goes out once the port is closed,
+    // which would open it again.
+    if (ToolWindows.ConnectionEnding)
+        ToolWindows.ConnectionEnding();
     if (CommunicationInterface)
         CommunicationInterface->ClosePort();
     close();

@@ -2,7 +2,7 @@
 // the fault log's "View Report" opens the parameter-set dialog in its
 // fault-log report mode; the tools' host runs the main window's commands; the
 // port's loss and return show in the main window's status bar while a tool
-// runs.
+// runs; the connection's end drops the edits still waiting to be written.
 #include "test_drivecommands_fixture.h"
 #include "CellColours.h"
 #include "FaultLogInterfaceForm.h"
@@ -12,6 +12,7 @@
 #include "PseudoTerminal.h"
 #include "QuillonMainForm.h"
 #include "ToolLineFixture.h"
+#include "ValueEntry.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -27,6 +28,8 @@ constexpr int Patience = 10000;   // ms a result may take on a loaded machine
 constexpr int GroupClock = 8;     // the sample DPF's clock group and two of its rows
 constexpr int ClockRowWeekdayTime = 1;
 constexpr int ClockRowTime = 2;
+constexpr int ClockRowContrast = 4;   // parameter 68 at 808
+constexpr int ClockRowPassword = 5;   // parameter 70 at 810
 } // namespace
 
 // The parameter view on the sample drive at node 5, online, on the program's
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void toolHostRunsTheMainWindowsCommands();
     void rowsRecoverWhenThePortComesBack();
     void unpluggedDeviceIsAnnouncedOnce();
+    void waitingWritesEndWithTheConnection_data();
+    void waitingWritesEndWithTheConnection();
 };
 
 // "View Report" in the fault log window: the parameter-set dialog opens in
@@ -232,6 +237,69 @@ void TestToolWiring::unpluggedDeviceIsAnnouncedOnce()
     QCOMPARE(QuillonMainForm->StatusText(2), portPanel);
     QCOMPARE(r.DialogNames.size(), 1);
     QCOMPARE(r.Boxes.size(), 1);
+}
+
+void TestToolWiring::waitingWritesEndWithTheConnection_data()
+{
+    QTest::addColumn<bool>("fileExit");
+    QTest::newRow("Project > Offline (Disconnect)") << false;
+    QTest::newRow("File > Exit") << true;
+}
+
+// Two edits in the view, the first on the line, the second waiting behind
+// it; then the program goes offline, or File > Exit closes the port: the
+// second is never written, and no write opens the closed port again.
+void TestToolWiring::waitingWritesEndWithTheConnection()
+{
+    QFETCH(bool, fileExit);
+    TViewOnTheProgramsLine f(TToolLineFixture::Drives);
+    TFakeDriveLine& line = *f.DriveLine;
+    TScriptedResponder& r = *f.App.Responder;
+    line.Drives.SetRegisters(Node, 802, {0, 0, 0, 0, 0, 0, 50, 0, 0});
+    f.Show(GroupClock);
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowContrast), QStringLiteral("50"), Patience);
+    // Only the edits' frames from here on.
+    f.Comm->Timer1->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
+    const qsizetype from = line.Sent.size();
+    const int opens = line.Opens;
+
+    r.AnswerDialog(Enter(QStringLiteral("77")));
+    f.View->ParameterConfigStringGridMouseDown(Qt::LeftButton, true, ClockRowContrast);
+    r.AnswerDialog(Enter(QStringLiteral("88")));
+    f.View->ParameterConfigStringGridMouseDown(Qt::LeftButton, true, ClockRowPassword);
+    QCOMPARE(f.View->PendingWriteCount(), 2);
+    if (fileExit) {
+        ProjectDB->Modified = true;
+        r.AnswerBox(platform::mrNo);   // do not save the workspace
+        QuillonMainForm->FileExitItem->trigger();
+        QVERIFY(!QuillonMainForm->isVisible());
+    } else {
+        QuillonMainForm->UpdateMenuState();   // as after a drive added by hand
+        QuillonMainForm->CommunicationOfflineItem->trigger();
+        QVERIFY(!ProjectDB->Online);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.View->PendingWriteCount(), 0, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
+    QVERIFY(r.AllAnswersUsed());
+
+    const QByteArray first = TSimulatedDriveLine::WithCrc(QByteArray::fromHex("0506032700 4D"));
+    QList<QByteArray> writes;
+    for (const QByteArray& frame : line.Sent.mid(from)) {
+        if (quint8(frame[1]) != 3)
+            writes.append(frame);
+    }
+    QCOMPARE(writes, QList<QByteArray>{first});
+    QCOMPARE(line.Drives.Register(Node, 810), quint16(0));
+    // The second edit did not take: its row shows the drive's value.
+    QCOMPARE(f.Drive->Cell(f.Drive->FindParameterByNumber(70))->Value, quint16(0));
+    if (fileExit) {
+        QVERIFY(!f.Comm->IsPortOpen());
+        QCOMPARE(line.Opens, opens);
+    } else {
+        QCOMPARE(line.Drives.Register(Node, 808), quint16(77));
+        ProjectDB->Online = true;   // the view closes without its offline question
+    }
 }
 
 QTEST_MAIN(TestToolWiring)

@@ -21,6 +21,10 @@ void TParameterWriter::Write(TQuillonDeviceForm* Drive, quint16 Address, int Cou
     write.Address = Address;
     write.Count = std::clamp(Count, 1, MaxBlockRegisters);
     std::copy_n(Values, write.Count, write.Values.begin());
+    connect(Drive, &TQuillonDeviceForm::AboutToClose, this, &TParameterWriter::DriveWindowLetGo,
+            Qt::UniqueConnection);
+    connect(Drive, &TQuillonDeviceForm::BufferAboutToBeReplaced, this, &TParameterWriter::DriveWindowLetGo,
+            Qt::UniqueConnection);
     Pending.push_back(write);
     if (Pending.size() == 1)
         SendNext();
@@ -63,13 +67,24 @@ void TParameterWriter::KeepCellsOnlyOf(const TQuillonDeviceForm* Drive)
 
 void TParameterWriter::DriveWindowLetGo(const TQuillonDeviceForm* Drive)
 {
+    DropUnsent([Drive](const TPendingWrite& write) { return write.Drive == Drive; }, false);
+}
+
+void TParameterWriter::DropWaiting()
+{
+    DropUnsent([](const TPendingWrite&) { return true; }, true);
+}
+
+template <typename TWhich> void TParameterWriter::DropUnsent(TWhich Which, bool KeepCell)
+{
     for (auto it = Pending.begin(); it != Pending.end();) {
-        if (it->Drive != Drive) {
+        if (!Which(*it)) {
             ++it;
             continue;
         }
         if (it->InFlight > 0) {
-            it->Cell = nullptr;
+            if (!KeepCell)
+                it->Cell = nullptr;
             it->Count = it->Acknowledged + it->InFlight;
             ++it;
         } else {

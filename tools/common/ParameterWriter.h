@@ -4,6 +4,8 @@
 // time in the order they were edited, and while writes go as function 6 a
 // multi-register value is written register by register, each acknowledged
 // before the next. The tool forwards the write results of its requester code.
+// A value that has not gone on the line yet goes no more once its drive
+// window closes or replaces its buffer, or once the connection ends.
 #include "BlockPlanning.h"
 #include "CommunicationInterface.h"
 
@@ -31,13 +33,18 @@ public:
     void OnWriteReply(const TRequestIdentity& Request);
     void OnError(const TRequestIdentity& Request);
 
-    // The tool now shows another drive window and no longer hears when the
-    // buffers of the others go: their writes still go out but store nothing.
+    // The tool now shows another drive window: the writes for the others
+    // still go out while their windows stay as they are, but store nothing.
     void KeepCellsOnlyOf(const TQuillonDeviceForm* Drive);
-    // The drive window closes or frees its buffer: unsent writes for it are
-    // dropped (its registers may mean something else now); a write on the
-    // line is still acknowledged, but stores nothing.
+    // The drive window closes or frees its buffer (a new DPF file or node
+    // address): unsent writes for it are dropped, since its registers may
+    // mean something else now, or its node another drive; a write on the
+    // line is still acknowledged, but stores nothing. The writer hears this
+    // itself from every drive window it has written to.
     void DriveWindowLetGo(const TQuillonDeviceForm* Drive);
+    // The connection ends (offline, or the program closing its port): every
+    // unsent write is dropped; the write on the line ends as it ends.
+    void DropWaiting();
 
     // Writes that wait for their acknowledgement.
     int PendingCount() const { return int(Pending.size()); }
@@ -56,6 +63,9 @@ private:
     };
 
     void SendNext();
+    // Drops the unsent writes for which Which is true; of the write on the
+    // line only its registers on the line remain.
+    template <typename TWhich> void DropUnsent(TWhich Which, bool KeepCell);
 
     int RequesterId;
     std::deque<TPendingWrite> Pending;

@@ -171,6 +171,11 @@ int TCustomMonitorForm::PendingWriteCount() const
     return Writer->PendingCount();
 }
 
+void TCustomMonitorForm::ConnectionEnding()
+{
+    Writer->DropWaiting();
+}
+
 // --- Opening, closing, layout ------------------------------------------------------
 
 void TCustomMonitorForm::ShowMonitor()
@@ -445,8 +450,6 @@ void TCustomMonitorForm::MonitorEntriesChanged(const TQuillonDeviceForm* form, T
     }
     const TDeviceType* device = form ? form->Device.get() : nullptr;
     if (change == TChange::DriveLetGo) {
-        if (form)
-            Writer->DriveWindowLetGo(form);
         if (device)
             StopPollingOf(device);
     } else if (change == TChange::DriveReady) {

@@ -33,6 +33,9 @@ public:
 
     // The main window's Tools command: shows the window modeless.
     void ShowMonitor();
+    // The program goes offline or is about to close its port: edits not yet
+    // on the line are not written.
+    void ConnectionEnding();
 
     // --- Handlers --------------------------------------------------------
     void FormShow();

@@ -201,7 +201,6 @@ void TParameterConfigForm::ShowFor(TQuillonDeviceForm* form, bool modal)
 // The drive window closes or frees its buffer: nothing may keep pointing into it.
 void TParameterConfigForm::DriveWindowLetGo(TQuillonDeviceForm* form)
 {
-    Writer->DriveWindowLetGo(form);
     if (form != DeviceForm)
         return;
     StopPolling();
@@ -321,6 +320,11 @@ bool TParameterConfigForm::ProgramClosingQuery()
     if (!isVisible() || !DeviceForm || IsOnline())
         return true;
     return AskToSaveOfflineData(platform::mbYesNoCancel) != platform::mrCancel;
+}
+
+void TParameterConfigForm::ConnectionEnding()
+{
+    Writer->DropWaiting();
 }
 
 void TParameterConfigForm::ProgramEnding()

@@ -62,6 +62,9 @@ public:
     bool ProgramClosingQuery();
     // The main window has agreed to close: the window goes without asking.
     void ProgramEnding();
+    // The program goes offline or is about to close its port: edits not yet
+    // on the line are not written.
+    void ConnectionEnding();
 
     // --- Handlers --------------------------------------------------------
     void FormShow();

@@ -28,6 +28,7 @@
 #include "TextConstants.h"
 #include "ToolHost.h"
 #include "ToolWiring.h"
+#include "ValueEntry.h"
 #include "WorkspaceSetupState.h"
 #include "WorkspaceWindows.h"
 
@@ -48,16 +49,6 @@
 inline QByteArray Frame(const char* hex)
 {
     return TSimulatedDriveLine::WithCrc(QByteArray::fromHex(hex));
-}
-
-// Types the entry into the value editor and presses OK.
-inline TScriptedResponder::TDialogScript Enter(const QString& entry)
-{
-    return [entry](QDialog* dialog) {
-        auto* editor = static_cast<TParameterModificationDialog*>(dialog);
-        editor->ParameterModEditBox->setText(entry);
-        QTest::mouseClick(editor->OKBtn, Qt::LeftButton);
-    };
 }
 
 // The main window as the tools see it: its online state and language are the

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void closingAndTheOnlineButton();
     void driveWindowLifetime();
     void movesToAnotherDriveWindow();
+    void waitingWritesEndWithTheirDrive_data();
+    void waitingWritesEndWithTheirDrive();
     void onTheSimulatedLine();
     void shownAgainByTheDesktop();
 };
@@ -766,6 +768,50 @@ void TestParameterConfigForm::movesToAnotherDriveWindow()
     // The first drive window may now go without the view noticing.
     f.Drive->CloseWindow();
     QTRY_VERIFY(!ProjectDB || ProjectDB->DeviceCount == 1);
+    QVERIFY(f.View->isVisible());
+    QCOMPARE(f.View->DeviceForm.data(), other);
+}
+
+void TestParameterConfigForm::waitingWritesEndWithTheirDrive_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the old drive's window closes") << QStringLiteral("close");
+    QTest::newRow("the old drive's DPF file changes") << QStringLiteral("dpf");
+    QTest::newRow("the old drive's node address changes") << QStringLiteral("node");
+}
+
+// The view has moved on to another drive while an edit for the first waits
+// behind one on the line; then the first drive window goes or changes: the
+// waiting edit never goes out, to the old node or anywhere.
+void TestParameterConfigForm::waitingWritesEndWithTheirDrive()
+{
+    QFETCH(QString, change);
+    TViewFixture f;
+    TQuillonDeviceForm* other = f.AddDrive(QStringLiteral("Drive2"), 7);
+    f.ShowHeld(GroupClock, false);
+    f.Edit(ClockRowContrast, QStringLiteral("77"));
+    f.Edit(ClockRowPassword, QStringLiteral("88"));
+    QCOMPARE(f.Line->Sent, QList<QByteArray>{Frame("0506032700 4D")});
+    f.View->ShowFor(other, false);
+    f.Comm->Timer1->stop();
+
+    const qsizetype from = f.Line->Sent.size();
+    if (change == QStringLiteral("close")) {
+        f.Drive->CloseWindow();
+        QTRY_COMPARE(ProjectDB->DeviceCount, 1);
+    } else if (change == QStringLiteral("dpf")) {
+        f.Drive->ChangeDPF(f.Drive->Device->DPFFileName);
+    } else {
+        // As the drive properties change a node address.
+        Q_EMIT f.Drive->BufferAboutToBeReplaced(f.Drive);
+        f.Drive->Device->NodeAddress = 9;
+        Q_EMIT f.Drive->BufferReady(f.Drive);
+    }
+    f.AnswerAll();
+    QTRY_COMPARE(f.View->PendingWriteCount(), 0);
+    f.AnswerAll();
+    for (const QByteArray& frame : f.Line->Sent.mid(from))
+        QVERIFY2(quint8(frame[0]) == 7 && quint8(frame[1]) == 3, frame.toHex().constData());
     QVERIFY(f.View->isVisible());
     QCOMPARE(f.View->DeviceForm.data(), other);
 }
