@@ -99,6 +99,15 @@ public:
         Cell(49)->Value = 0x0013;
     }
 
+    // Running for commands, both frequencies typed, External Freq 1 chosen.
+    void OpenForFrequencies()
+    {
+        OpenForCommands();
+        Panel->FREQ1EditBox->setText(QStringLiteral("12.34"));
+        Panel->FREQ2EditBox->setText(QStringLiteral("23.45"));
+        Panel->FEXT1RadioButton->setChecked(true);
+    }
+
     // The painting timer runs.
     bool Ticking() const { return Panel->findChild<QTimer*>(QStringLiteral("ControlPanelTimer"))->isActive(); }
 
@@ -550,11 +559,8 @@ void TestDefaultOperateControlPanel::commandsOneAfterAnother()
 void TestDefaultOperateControlPanel::frequencyChains()
 {
     TPanelFixture f;
-    f.OpenForCommands();
+    f.OpenForFrequencies();
     TDefaultOperateControlPanel* p = f.Panel;
-    p->FREQ1EditBox->setText(QStringLiteral("12.34"));
-    p->FREQ2EditBox->setText(QStringLiteral("23.45"));
-    p->FEXT1RadioButton->setChecked(true);
 
     // First press: the source alone; second: FREQ1, FREQ2, then the source.
     qsizetype from = f.Drives.Requests.size();
@@ -915,11 +921,8 @@ void TestDefaultOperateControlPanel::closingStopIsTheLastCommand()
     QFETCH(QStringList, frames);
 
     TPanelFixture f;
-    f.OpenForCommands();
+    f.OpenForFrequencies();
     TDefaultOperateControlPanel* p = f.Panel;
-    p->FREQ1EditBox->setText(QStringLiteral("12.34"));
-    p->FREQ2EditBox->setText(QStringLiteral("23.45"));
-    p->FEXT1RadioButton->setChecked(true);
     if (frequencyOnTheLine) {
         p->UpdateFreqCmdClick();   // selects the source; the next press sends the frequencies
         f.WaitForCommands();
