@@ -241,28 +241,33 @@ void TestToolWiring::unpluggedDeviceIsAnnouncedOnce()
 
 void TestToolWiring::waitingWritesEndWithTheConnection_data()
 {
+    QTest::addColumn<int>("line");
     QTest::addColumn<bool>("fileExit");
-    QTest::newRow("Project > Offline (Disconnect)") << false;
-    QTest::newRow("File > Exit") << true;
+    QTest::newRow("Project > Offline (Disconnect)") << int(TToolLineFixture::Drives) << false;
+    QTest::newRow("File > Exit") << int(TToolLineFixture::Drives) << true;
+    QTest::newRow("File > Exit, on the serial component") << int(TToolLineFixture::PluggedDevice) << true;
 }
 
-// Two edits in the view, the first on the line, the second waiting behind
-// it; then the program goes offline, or File > Exit closes the port: the
-// second is never written, and no write opens the closed port again.
+// Two edits in the view, the first on the line and slow to be answered, the
+// second waiting behind it; then the program goes offline, or File > Exit
+// closes the port: the second is never written, and no write opens the
+// closed port again.
 void TestToolWiring::waitingWritesEndWithTheConnection()
 {
+    QFETCH(int, line);
     QFETCH(bool, fileExit);
-    TViewOnTheProgramsLine f(TToolLineFixture::Drives);
-    TFakeDriveLine& line = *f.DriveLine;
+    TViewOnTheProgramsLine f{TToolLineFixture::TLine(line)};
+    TSimulatedDrives& drives = f.DriveLine ? f.DriveLine->Drives : *f.Sim;
     TScriptedResponder& r = *f.App.Responder;
-    line.Drives.SetRegisters(Node, 802, {0, 0, 0, 0, 0, 0, 50, 0, 0});
+    drives.SetRegisters(Node, 802, {0, 0, 0, 0, 0, 0, 50, 0, 0});
     f.Show(GroupClock);
     QTRY_COMPARE_WITH_TIMEOUT(f.View->CellText(2, ClockRowContrast), QStringLiteral("50"), Patience);
     // Only the edits' frames from here on.
     f.Comm->Timer1->stop();
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
-    const qsizetype from = line.Sent.size();
-    const int opens = line.Opens;
+    const qsizetype from = drives.Requests.size();
+    const int opens = f.DriveLine ? f.DriveLine->Opens : 0;
+    drives.Drive(Node).LateReplyMs = 300;
 
     r.AnswerDialog(Enter(QStringLiteral("77")));
     f.View->ParameterConfigStringGridMouseDown(Qt::LeftButton, true, ClockRowContrast);
@@ -283,21 +288,21 @@ void TestToolWiring::waitingWritesEndWithTheConnection()
     QTRY_VERIFY_WITH_TIMEOUT(f.Comm->IsLineFree(), Patience);
     QVERIFY(r.AllAnswersUsed());
 
-    const QByteArray first = TSimulatedDriveLine::WithCrc(QByteArray::fromHex("0506032700 4D"));
     QList<QByteArray> writes;
-    for (const QByteArray& frame : line.Sent.mid(from)) {
-        if (quint8(frame[1]) != 3)
-            writes.append(frame);
+    for (const auto& request : drives.Requests.mid(from)) {
+        if (quint8(request.Frame[1]) != 3)
+            writes.append(request.Frame);
     }
-    QCOMPARE(writes, QList<QByteArray>{first});
-    QCOMPARE(line.Drives.Register(Node, 810), quint16(0));
-    // The second edit did not take: its row shows the drive's value.
+    QCOMPARE(writes, QList<QByteArray>{TSimulatedDriveLine::WithCrc(QByteArray::fromHex("0506032700 4D"))});
+    QCOMPARE(drives.Register(Node, 810), quint16(0));
+    // The second edit did not take: its cell keeps the drive's value.
     QCOMPARE(f.Drive->Cell(f.Drive->FindParameterByNumber(70))->Value, quint16(0));
     if (fileExit) {
         QVERIFY(!f.Comm->IsPortOpen());
-        QCOMPARE(line.Opens, opens);
+        if (f.DriveLine)
+            QCOMPARE(f.DriveLine->Opens, opens);
     } else {
-        QCOMPARE(line.Drives.Register(Node, 808), quint16(77));
+        QCOMPARE(drives.Register(Node, 808), quint16(77));
         ProjectDB->Online = true;   // the view closes without its offline question
     }
 }
